@@ -9,6 +9,8 @@ namespace Ui {
 class TFrmDirSelect;
 }
 
+class TFormAddPath;
+
 class TFrmDirSelect final : public QDialog {
   Q_OBJECT
   Q_DISABLE_COPY(TFrmDirSelect)
@@ -29,5 +31,14 @@ class TFrmDirSelect final : public QDialog {
   int exec() override;
 
  private:
+  void BtnConfirmClick();
+  void BtnCancelClick();
+  void BtnAddPathClick();
+  void ShellTreeView1KeyDown();
+  void ShellTreeView1MouseDown();
+  void EdtPathKeyDown();
+
   std::unique_ptr<Ui::TFrmDirSelect> ui;
+  // The new-folder prompt, made on first use and kept for later openings.
+  TFormAddPath* FormAddPath = nullptr;
 };

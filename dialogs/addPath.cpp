@@ -1,0 +1,79 @@
+#include "addPath.h"
+
+#include <exception>
+#include <string_view>
+
+#include "common/windowframe.h"
+#include "platform/msgbox.h"
+#include "platform/qtext.h"
+#include "ui_addPath.h"
+
+namespace {
+
+// Removes blanks and control characters (bytes 0 to 32) at both ends.
+std::string trimmed(std::string_view text) {
+  const auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && !keep(text[begin])) ++begin;
+  while (end > begin && !keep(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
+// The prompt's handlers keep no catch-all of their own: an error ends the handler
+// and shows its message in a box, and the prompt stays open.
+template <class Handler>
+auto reportingErrors(TFormAddPath* form, Handler handler) {
+  return [form, handler] {
+    try {
+      (form->*handler)();
+    } catch (const std::exception& e) {
+      msgbox::ShowError(toQString(e.what()));
+    } catch (...) {
+      msgbox::ShowError(QStringLiteral("未知错误"));
+    }
+  };
+}
+
+}  // namespace
+
+TFormAddPath::TFormAddPath(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFormAddPath>()) {
+  ui->setupUi(this);
+  move(285, 223);
+  QFont songti = ui->Label1->font();
+  songti.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
+                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+  songti.setPixelSize(15);
+  ui->Label1->setFont(songti);
+  InstallWindowFrame(this);
+  connect(ui->BtnConfirm, &QToolButton::clicked, this, reportingErrors(this, &TFormAddPath::BtnConfirmClick));
+  connect(ui->BtnClose, &QToolButton::clicked, this, reportingErrors(this, &TFormAddPath::BtnCloseClick));
+  connect(ui->EdtName, &QLineEdit::returnPressed, this, reportingErrors(this, &TFormAddPath::EdtNameKeyDown));
+}
+
+TFormAddPath::~TFormAddPath() = default;
+
+int TFormAddPath::exec() {
+  Confirmed = false;
+  ui->EdtName->setFocus();
+  return QDialog::exec();
+}
+
+void TFormAddPath::BtnConfirmClick() {
+  FolderName = trimmed(fromQString(ui->EdtName->text()));
+  if (FolderName.empty()) {
+    msgbox::ShowMessage(QStringLiteral("请输入一个文件夹"));
+    Confirmed = false;
+    ui->EdtName->setFocus();
+    return;
+  }
+  Confirmed = true;
+  accept();
+}
+
+void TFormAddPath::BtnCloseClick() {
+  Confirmed = false;
+  reject();
+}
+
+void TFormAddPath::EdtNameKeyDown() { BtnConfirmClick(); }

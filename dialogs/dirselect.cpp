@@ -1,0 +1,101 @@
+#include "dirselect.h"
+
+#include <algorithm>
+
+#include "addPath.h"
+#include "common/windowframe.h"
+#include "platform/files.h"
+#include "platform/msgbox.h"
+#include "platform/qtext.h"
+#include "ui_dirselect.h"
+
+namespace {
+
+// True when the text holds nothing but blanks and control characters.
+bool isBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+}  // namespace
+
+TFrmDirSelect::TFrmDirSelect(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFrmDirSelect>()) {
+  ui->setupUi(this);
+  move(214, 180);
+  InstallWindowFrame(this);
+  connect(ui->BtnConfirm, &QToolButton::clicked, this, &TFrmDirSelect::BtnConfirmClick);
+  connect(ui->BtnCancel, &QToolButton::clicked, this, &TFrmDirSelect::BtnCancelClick);
+  connect(ui->BtnAddPath, &QToolButton::clicked, this, &TFrmDirSelect::BtnAddPathClick);
+  connect(ui->ShellTreeView1, &FolderTree::dblClick, this, &TFrmDirSelect::BtnConfirmClick);
+  connect(ui->ShellTreeView1, &FolderTree::keyDown, this, &TFrmDirSelect::ShellTreeView1KeyDown);
+  connect(ui->ShellTreeView1, &FolderTree::mouseDown, this, &TFrmDirSelect::ShellTreeView1MouseDown);
+  connect(ui->EdtPath, &QLineEdit::returnPressed, this, &TFrmDirSelect::EdtPathKeyDown);
+}
+
+TFrmDirSelect::~TFrmDirSelect() = default;
+
+std::string TFrmDirSelect::Path() const { return ui->ShellTreeView1->Path(); }
+
+bool TFrmDirSelect::SetPath(const std::string& path) { return ui->ShellTreeView1->SetPath(path); }
+
+int TFrmDirSelect::exec() {
+  SelectedPath.clear();
+  return QDialog::exec();
+}
+
+void TFrmDirSelect::BtnConfirmClick() {
+  try {
+    const std::string path = Path();
+    if (isBlank(path)) {
+      msgbox::ShowMessage(QStringLiteral("请选择一个路径"));
+      return;
+    }
+    SelectedPath = path;
+    accept();
+  } catch (...) {
+  }
+}
+
+void TFrmDirSelect::BtnCancelClick() {
+  try {
+    reject();
+  } catch (...) {
+  }
+}
+
+void TFrmDirSelect::BtnAddPathClick() {
+  try {
+    if (!FormAddPath) FormAddPath = new TFormAddPath(this);
+    FormAddPath->exec();
+    if (!FormAddPath->Confirmed) return;
+    const std::string path = Path() + "/" + FormAddPath->FolderName;
+    files::createFolders(path);
+    // A folder that could not be made cannot be selected: the tree stays as it was.
+    if (!SetPath(path)) return;
+    ui->ShellTreeView1->Refresh(ui->ShellTreeView1->TopItem());
+  } catch (...) {
+  }
+}
+
+// Runs before the tree handles the key, so the field shows the folder selected
+// before the key moved the selection.
+void TFrmDirSelect::ShellTreeView1KeyDown() {
+  try {
+    ui->EdtPath->setText(toQString(Path()));
+  } catch (...) {
+  }
+}
+
+void TFrmDirSelect::ShellTreeView1MouseDown() {
+  try {
+    ui->EdtPath->setText(toQString(Path()));
+  } catch (...) {
+  }
+}
+
+void TFrmDirSelect::EdtPathKeyDown() {
+  try {
+    const std::string folder = fromQString(ui->EdtPath->text()) + "/";
+    if (files::folderExists(folder)) SetPath(folder);
+  } catch (...) {
+  }
+}
