@@ -40,9 +40,10 @@ bool isAscii(std::string_view text) {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-// Length of the well-formed UTF-8 sequence at pos (no overlong forms, no surrogates,
-// nothing above U+10FFFF), or 0 when the bytes there do not form one.
-std::size_t utf8SequenceLength(std::string_view text, std::size_t pos) {
+// Where the UTF-8 sequence at pos stands: its length when it is well-formed (no
+// overlong forms, no surrogates, nothing above U+10FFFF), else 0 with `bad` the length
+// of its longest valid beginning, which counts as one broken character.
+std::size_t utf8SequenceLength(std::string_view text, std::size_t pos, std::size_t* bad = nullptr) {
   const auto at = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char b0 = at(pos);
   if (b0 < 0x80) return 1;
@@ -58,14 +59,18 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t pos) {
     len = 4;
     if (b0 == 0xF0) lo = 0x90;
     if (b0 == 0xF4) hi = 0x8F;
-  } else {
-    return 0;
   }
-  if (pos + len > text.size()) return 0;
-  if (at(pos + 1) < lo || at(pos + 1) > hi) return 0;
-  for (std::size_t i = 2; i < len; ++i)
-    if (!isContinuation(at(pos + i))) return 0;
-  return len;
+  std::size_t good = 1;
+  if (len != 0) {
+    while (good < len && pos + good < text.size()) {
+      const unsigned char b = at(pos + good);
+      if (good == 1 ? (b < lo || b > hi) : !isContinuation(b)) break;
+      ++good;
+    }
+    if (good == len) return len;
+  }
+  if (bad) *bad = good;
+  return 0;
 }
 
 bool isGbkTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
@@ -74,10 +79,11 @@ std::string sanitizeUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
-    std::size_t len = utf8SequenceLength(text, pos);
+    std::size_t bad = 1;
+    std::size_t len = utf8SequenceLength(text, pos, &bad);
     if (len == 0) {
       out += '?';
-      pos += 1;
+      pos += bad;
     } else {
       out.append(text.substr(pos, len));
       pos += len;
@@ -125,8 +131,9 @@ std::size_t skipGbk(std::string_view text, std::size_t pos) {
 }
 
 std::size_t skipUtf8(std::string_view text, std::size_t pos) {
-  std::size_t len = utf8SequenceLength(text, pos);
-  return len == 0 ? 1 : len;
+  std::size_t bad = 1;
+  std::size_t len = utf8SequenceLength(text, pos, &bad);
+  return len == 0 ? bad : len;
 }
 
 std::string convert(iconv_t cd, std::string_view text, SkipRule skip) {

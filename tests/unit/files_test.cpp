@@ -1,0 +1,381 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/tempdir.h"
+
+namespace {
+
+// The folder's entries sorted, folders marked with a trailing "/": "a b/ c".
+std::string listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const files::Entry& e : files::listFolder(folder)) names.push_back(e.name + (e.isFolder ? "/" : ""));
+  std::sort(names.begin(), names.end());
+  std::string out;
+  for (const std::string& n : names) out += (out.empty() ? "" : " ") + n;
+  return out;
+}
+
+struct stat statOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+// Sets the file's modification time far into the past, so that a rewrite shows.
+void ageFile(const std::string& path) {
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+}
+
+TEST(FilesList, EntriesInTheFolder) {
+  TempDir dir;
+  dir.write("plain.txt", "x");
+  dir.write(".hidden", "x");
+  dir.write("name with blanks.tar.gz", "x");
+  dir.write("\xB1\xED\xFF.txt", "x");  // not valid in UTF-8
+  dir.write("dir.with.dot/inner.txt", "x");
+  mkdir(dir.file(".hiddendir").c_str(), 0755);
+  symlink("dir.with.dot", dir.file("link-to-folder").c_str());
+  symlink("plain.txt", dir.file("link-to-file").c_str());
+  symlink("nowhere", dir.file("dangling").c_str());
+  EXPECT_EQ(listing(dir.path()),
+            ".hidden .hiddendir/ dangling dir.with.dot/ link-to-file link-to-folder/ name with blanks.tar.gz "
+            "plain.txt \xB1\xED\xFF.txt");
+  EXPECT_EQ(listing(dir.path() + "//dir.with.dot/"), "inner.txt");
+}
+
+TEST(FilesList, FolderThatCannotBeListedGivesNothing) {
+  TempDir dir;
+  EXPECT_EQ(listing(dir.file("missing")), "");
+  EXPECT_EQ(listing(dir.write("file.txt", "x")), "");
+  EXPECT_EQ(listing(""), "");
+  mkdir(dir.file("empty").c_str(), 0755);
+  EXPECT_EQ(listing(dir.file("empty")), "");
+}
+
+TEST(FilesExist, FilesAndFolders) {
+  TempDir dir;
+  dir.write("f.txt", "x");
+  dir.write("d/inner", "x");
+  symlink("f.txt", dir.file("lf").c_str());
+  symlink("d", dir.file("ld").c_str());
+  symlink("nowhere", dir.file("dangling").c_str());
+  mkfifo(dir.file("fifo").c_str(), 0600);
+  struct Case {
+    const char* path;
+    bool file, folder;
+  } cases[] = {
+      {"f.txt", true, false},    {"d", false, true},    {"d/", false, true},
+      {"lf", true, false},       {"ld", false, true},   {"dangling", false, false},
+      {"missing", false, false}, {"fifo", true, false}, {"f.txt/x", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(files::fileExists(dir.file(c.path)), c.file);
+    EXPECT_EQ(files::folderExists(dir.file(c.path)), c.folder);
+  }
+  EXPECT_FALSE(files::fileExists(""));
+  EXPECT_FALSE(files::folderExists(""));
+}
+
+TEST(FilesCreateFolders, MissingParentsAreCreated) {
+  struct Case {
+    const char* path;
+    bool ok;
+  } cases[] = {
+      {"a/b/c", true},       {"a//b///x/", true}, {"a/b/c", true},         {"name with blanks/x", true},
+      {"file.txt/x", false}, {"", false},         {"\xB1\xED/\xFF", true},
+  };
+  TempDir dir;
+  dir.write("file.txt", "x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string path = *c.path ? dir.file(c.path) : "";
+    EXPECT_EQ(files::createFolders(path), c.ok);
+    EXPECT_EQ(files::folderExists(path), c.ok);
+  }
+  EXPECT_EQ(listing(dir.file("a/b")), "c/ x/");
+}
+
+TEST(FilesRead, WholeFileOrError) {
+  TempDir dir;
+  std::string bytes("\0a\r\nb\0\xFF", 7);
+  EXPECT_EQ(files::readFile(dir.write("nul.bin", bytes)), bytes);
+  EXPECT_EQ(files::readFile(dir.write("empty", "")), "");
+  std::string big(300000, 'x');
+  big[299999] = 'y';
+  EXPECT_EQ(files::readFile(dir.write("big", big)), big);
+
+  mkfifo(dir.file("fifo").c_str(), 0600);
+  for (const char* bad : {"missing", "", "fifo"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(files::readFile(*bad ? dir.file(bad) : ""), files::Error);
+  }
+  EXPECT_THROW(files::readFile(dir.path()), files::Error);
+}
+
+TEST(FilesSave, NewAndChangedFiles) {
+  struct Case {
+    const char* name;
+    const char* before;  // nullptr: no file yet
+    std::string bytes;
+  } cases[] = {
+      {"new file", nullptr, "a\r\nb\r\n"},
+      {"longer", "ab", "abcdef"},
+      {"shorter", "abcdef", "ab"},
+      {"emptied", "abc", ""},
+      {"same size other bytes", "abc", "abd"},
+      {"nul bytes", "x", std::string("\0\0\xFF", 3)},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = dir.file(std::string(c.name) + ".txt");
+    if (c.before) writeBytes(path, c.before);
+    files::saveFile(path, c.bytes);
+    EXPECT_EQ(readBytes(path), c.bytes);
+  }
+  // No temporary file is left beside the saved ones.
+  EXPECT_EQ(listing(dir.path()),
+            "emptied.txt longer.txt new file.txt nul bytes.txt same size other bytes.txt shorter.txt");
+}
+
+TEST(FilesSave, NewFileTakesItsModeFromTheUmask) {
+  TempDir dir;
+  const mode_t old = umask(027);
+  files::saveFile(dir.file("a"), "x");
+  umask(077);
+  files::saveFile(dir.file("b"), "x");
+  umask(old);
+  EXPECT_EQ(statOf(dir.file("a")).st_mode & 07777, 0640u);
+  EXPECT_EQ(statOf(dir.file("b")).st_mode & 07777, 0600u);
+}
+
+TEST(FilesSave, EqualBytesWriteNothing) {
+  TempDir dir;
+  std::string path = dir.write("same.txt", "unchanged\r\n");
+  ageFile(path);
+  const struct stat before = statOf(path);
+  files::saveFile(path, "unchanged\r\n");
+  const struct stat after = statOf(path);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(readBytes(path), "unchanged\r\n");
+}
+
+TEST(FilesSave, RefusedFilesStayAsTheyWere) {
+  TempDir dir;
+  std::string readOnly = dir.write("ro.txt", "old");
+  chmod(readOnly.c_str(), 0444);
+  std::string readOnlyLink = dir.file("ro-link");
+  symlink("ro.txt", readOnlyLink.c_str());
+  std::string dangling = dir.file("dangling");
+  symlink("nowhere.txt", dangling.c_str());
+  std::string fifo = dir.file("fifo");
+  mkfifo(fifo.c_str(), 0600);
+  for (const std::string& path : {readOnly, readOnlyLink, dangling, fifo, dir.path(), std::string()}) {
+    SCOPED_TRACE(path);
+    EXPECT_THROW(files::saveFile(path, "new"), files::Error);
+  }
+  EXPECT_EQ(readBytes(readOnly), "old");
+  EXPECT_EQ(statOf(readOnly).st_mode & 0777, 0444u);
+  EXPECT_FALSE(files::fileExists(dir.file("nowhere.txt")));
+  EXPECT_TRUE(S_ISLNK(statOf(dangling).st_mode));
+  EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+  EXPECT_EQ(listing(dir.path()), "dangling fifo ro-link ro.txt");
+}
+
+TEST(FilesSave, SymbolicLinkIsSavedAtItsTarget) {
+  TempDir dir;
+  std::string target = dir.write("real/target.txt", "old");
+  std::string link = dir.file("link.txt");
+  ASSERT_EQ(symlink("real/target.txt", link.c_str()), 0);
+  std::string chain = dir.file("chain.txt");
+  ASSERT_EQ(symlink("link.txt", chain.c_str()), 0);
+
+  files::saveFile(link, "via link");
+  EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
+  EXPECT_EQ(readBytes(target), "via link");
+
+  files::saveFile(chain, "via chain");
+  EXPECT_TRUE(S_ISLNK(statOf(chain).st_mode));
+  EXPECT_TRUE(S_ISLNK(statOf(link).st_mode));
+  EXPECT_EQ(readBytes(target), "via chain");
+  EXPECT_EQ(listing(dir.file("real")), "target.txt");
+}
+
+TEST(FilesSave, HardLinkIsKept) {
+  TempDir dir;
+  std::string a = dir.write("a.txt", "old bytes");
+  std::string b = dir.file("b.txt");
+  ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
+  chmod(a.c_str(), 0640);
+  files::saveFile(a, "new");
+  EXPECT_EQ(readBytes(a), "new");
+  EXPECT_EQ(readBytes(b), "new");
+  EXPECT_EQ(statOf(a).st_ino, statOf(b).st_ino);
+  EXPECT_EQ(statOf(a).st_nlink, 2u);
+  EXPECT_EQ(statOf(a).st_mode & 07777, 0640u);
+  EXPECT_EQ(listing(dir.path()), "a.txt b.txt");
+}
+
+TEST(FilesSave, ModeAndOwnerAreKept) {
+  const bool root = geteuid() == 0;
+  struct Case {
+    mode_t mode;
+    uid_t uid;  // taken only when running as root
+    gid_t gid;
+  } cases[] = {
+      {0600, 0, 0},         {0644, 0, 0},          {0755, 0, 0},
+      {0640, 12345, 23456}, {02775, 12345, 23456}, {04755, 12345, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.mode));
+    std::string path = dir.write("f" + std::to_string(c.mode), "old");
+    if (root) ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+    ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
+    const struct stat before = statOf(path);
+    files::saveFile(path, "new bytes");
+    const struct stat after = statOf(path);
+    EXPECT_EQ(readBytes(path), "new bytes");
+    EXPECT_EQ(after.st_mode & 07777, c.mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+  }
+}
+
+// Lets writes fail beyond a size, as a full disk would, for the life of the object.
+class FileSizeLimit final {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &m_old);
+    m_oldHandler = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = m_old;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &m_old);
+    signal(SIGXFSZ, m_oldHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit m_old {};
+  sighandler_t m_oldHandler;
+};
+
+TEST(FilesSave, FailedWriteLeavesTheOldBytesWhole) {
+  TempDir dir;
+  std::string plain = dir.write("plain.txt", "old bytes");
+  std::string linked = dir.write("linked.txt", "old linked");
+  ASSERT_EQ(link(linked.c_str(), dir.file("other-name.txt").c_str()), 0);
+  {
+    FileSizeLimit limit(4096);
+    EXPECT_THROW(files::saveFile(plain, std::string(10000, 'n')), files::Error);
+    EXPECT_THROW(files::saveFile(linked, std::string(10000, 'n')), files::Error);
+    EXPECT_THROW(files::saveFile(dir.file("new.txt"), std::string(10000, 'n')), files::Error);
+  }
+  EXPECT_EQ(readBytes(plain), "old bytes");
+  EXPECT_EQ(readBytes(linked), "old linked");
+  EXPECT_EQ(statOf(linked).st_nlink, 2u);
+  EXPECT_EQ(listing(dir.path()), "linked.txt other-name.txt plain.txt");
+}
+
+TEST(FilesSave, FolderWithoutRoomForATemporaryFile) {
+  if (geteuid() == 0) GTEST_SKIP() << "root creates files in read-only folders";
+  TempDir dir;
+  std::string path = dir.write("ro/a.txt", "old");
+  chmod(dir.file("ro").c_str(), 0555);
+  EXPECT_THROW(files::saveFile(path, "new"), files::Error);
+  EXPECT_EQ(readBytes(path), "old");
+  EXPECT_EQ(listing(dir.file("ro")), "a.txt");
+}
+
+TEST(FilesSave, NameNotValidInTheCodePage) {
+  TempDir dir;
+  std::string path = dir.file("\xFF\xFE name.txt");
+  files::saveFile(path, "one");
+  files::saveFile(path, "two");
+  EXPECT_EQ(files::readFile(path), "two");
+}
+
+TEST(FilesMove, NeverOverwrites) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool moved;
+  } cases[] = {
+      {"to a free name", "a.txt", "b.txt", true},
+      {"into another folder", "a.txt", "sub/a.txt", true},
+      {"onto an existing file", "a.txt", "taken.txt", false},
+      {"onto an existing folder", "a.txt", "sub", false},
+      {"missing source", "none.txt", "c.txt", false},
+      {"into a missing folder", "a.txt", "nowhere/a.txt", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    dir.write("a.txt", "moving");
+    dir.write("taken.txt", "taken");
+    mkdir(dir.file("sub").c_str(), 0755);
+    const std::string before = listing(dir.path()) + " | " + listing(dir.file("sub"));
+    EXPECT_EQ(files::moveNoReplace(dir.file(c.from), dir.file(c.to)), c.moved);
+    if (c.moved) {
+      EXPECT_EQ(readBytes(dir.file(c.to)), "moving");
+      EXPECT_FALSE(files::fileExists(dir.file(c.from)));
+    } else {
+      EXPECT_EQ(listing(dir.path()) + " | " + listing(dir.file("sub")), before);
+      EXPECT_EQ(readBytes(dir.file("taken.txt")), "taken");
+      EXPECT_EQ(readBytes(dir.file("a.txt")), "moving");
+    }
+  }
+}
+
+TEST(FilesFolders, ProgramAndHomeFolder) {
+  char exe[4096] = {};
+  ASSERT_GT(readlink("/proc/self/exe", exe, sizeof exe - 1), 0);
+  std::string exePath(exe);
+  EXPECT_EQ(files::programFolder(), exePath.substr(0, exePath.rfind('/') + 1));
+  files::setProgramFolder("/opt/zoq");
+  EXPECT_EQ(files::programFolder(), "/opt/zoq/");
+  files::setProgramFolder("/opt/zoq/");
+  EXPECT_EQ(files::programFolder(), "/opt/zoq/");
+  files::setProgramFolder("");
+  EXPECT_EQ(files::programFolder(), exePath.substr(0, exePath.rfind('/') + 1));
+
+  const char* oldHome = std::getenv("HOME");
+  const std::string saved = oldHome ? oldHome : "";
+  struct Case {
+    const char* home;  // nullptr: unset
+    const char* folder;
+  } cases[] = {{"/home/u", "/home/u/"}, {"/home/u/", "/home/u/"}, {"", "/"}, {nullptr, "/"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.home ? c.home : "unset");
+    if (c.home)
+      setenv("HOME", c.home, 1);
+    else
+      unsetenv("HOME");
+    EXPECT_EQ(files::homeFolder(), c.folder);
+  }
+  if (oldHome)
+    setenv("HOME", saved.c_str(), 1);
+  else
+    unsetenv("HOME");
+}
+
+}  // namespace
