@@ -126,7 +126,14 @@ WebBrowser::~WebBrowser() {
   delete m_impl;
 }
 
-void WebBrowser::Navigate(const QString& url) { m_impl->view->setUrl(QUrl(url)); }
+void WebBrowser::Navigate(const QString& url) {
+  // The navigation counts as under way from the request on, so that the time-out and a
+  // render process that dies before the load even starts still complete it.
+  m_impl->loading = true;
+  m_impl->graceTimer.stop();
+  m_impl->loadTimer.start();
+  m_impl->view->setUrl(QUrl(url));
+}
 
 QString WebBrowser::LocationURL() const {
   const QUrl url = m_impl->view->url();
