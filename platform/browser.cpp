@@ -66,12 +66,16 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent), m_impl(new Impl) {
     d->loading = false;
     d->loadTimer.stop();
     d->graceTimer.stop();
-    // A completion whose body read is still out is given up for the new one.
-    if (d->scriptPending) complete(std::nullopt);
+    std::weak_ptr<int> alive = d->alive;
+    // A completion whose body read is still out is given up for the new one; a slot
+    // of that completion may have destroyed the browser.
+    if (d->scriptPending) {
+      complete(std::nullopt);
+      if (alive.expired()) return;
+    }
     const quint64 id = ++d->completion;
     d->scriptPending = true;
     d->scriptTimer.start();
-    std::weak_ptr<int> alive = d->alive;
     d->view->page()->runJavaScript(kBodyScript, QWebEngineScript::ApplicationWorld,
                                    [alive, d, id, complete](const QVariant& v) {
                                      if (alive.expired() || !d->scriptPending || d->completion != id) return;

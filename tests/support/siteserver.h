@@ -44,3 +44,7 @@ class SilentServer final {
 
 // A port of 127.0.0.1 on which nothing listens (taken and released at once).
 int UnusedPort();
+
+// The whole answer (status line, headers, body) to one GET of path from 127.0.0.1:port,
+// sent with the Host header given; "" when there was no answer.
+std::string HttpGet(int port, std::string_view path, std::string_view host);
