@@ -47,6 +47,9 @@ class BrowserTest : public ::testing::Test {
   void TearDown() override {
     spy.reset();
     panel.reset();
+    FreeRollingLinkList();
+    AvertNextShown = false;
+    unsetenv("ZOQ_WEB_SERVER_BASE");
   }
 
   // Navigates and waits for the completion that follows.
@@ -120,7 +123,6 @@ TEST_F(BrowserTest, SiteBannerPagesFitAndCarryLinksAndExitPage) {
     EXPECT_EQ(ExitPageUrl.rfind(site.base() + "/", 0), 0u) << ExitPageUrl;
     EXPECT_EQ(stubs.lines(1), (std::vector<std::string>{"xdg-open <" + ExitPageUrl + ">"}));
   }
-  FreeRollingLinkList();
 }
 
 TEST_F(BrowserTest, ServerPagesLoad) {
@@ -193,9 +195,9 @@ TEST_F(BrowserTest, PageCheckFitsParksAndRefits) {
 
   // A read that fails before anything else leaves the start position, which a resize
   // fits since it does not lie parked.
-  RefitBanner(*browser, false, kPanelWidth, kPanelHeight);
+  RefitBannerBrowser(*browser, false, kPanelWidth, kPanelHeight);
   EXPECT_EQ(bounds(*browser), "592,-2000 369x62");
-  RefitBanner(*browser, true, 800, 62);
+  RefitBannerBrowser(*browser, true, 800, 62);
   EXPECT_EQ(bounds(*browser), "-4,-4 808x70");
 
   ASSERT_TRUE(load(site.url("/gg/bp/first/")));
@@ -205,7 +207,7 @@ TEST_F(BrowserTest, PageCheckFitsParksAndRefits) {
   ASSERT_TRUE(load(site.url("/gg/bp/now/")));
   CheckBannerPage(*browser, kPanelWidth, kPanelHeight);
   EXPECT_EQ(bounds(*browser), "-2000,-2000 908x70");
-  RefitBanner(*browser, true, 1000, 62);
+  RefitBannerBrowser(*browser, true, 1000, 62);
   EXPECT_EQ(bounds(*browser), "-2000,-2000 908x70");
 
   ASSERT_TRUE(load(site.url("/gg/bp/first/")));
@@ -240,8 +242,6 @@ TEST_F(BrowserTest, BannerNavigationUsesTheServerBase) {
   NavigateBannerForTick(*browser, 19);
   ASSERT_TRUE(waitUntil([&] { return spy->count() > 1; }, kLoadWaitMs));
   EXPECT_EQ(browser->LocationURL().toStdString(), site.url("/gg/bp/now/"));
-  unsetenv("ZOQ_WEB_SERVER_BASE");
-  AvertNextShown = false;
 }
 
 TEST_F(BrowserTest, RenderProcessThatDiesCompletesAsFailedAndTheNextLoadWorks) {
