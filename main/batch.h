@@ -1,0 +1,101 @@
+#pragma once
+// The loops behind the main window's batch buttons: replacement in the selected files
+// and in a folder tree, restore of the last batch, renaming, and the pattern run. They
+// talk to the window only through BatchHost; the window keeps what is about its
+// controls (the progress bar's showing, the backup box, the message and focus when
+// there is no backup folder, the last batch kind, the end status, the refresh of the
+// file list). Each loop catches its own errors: the result says whether it reached its
+// normal end. All texts are byte strings in the system code page.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "main/extfilter.h"
+#include "main/worktext.h"
+
+// End texts and the message that the window shows, in UTF-8 (codepage::fromUtf8 them).
+inline constexpr std::string_view BatchDoneStatus = "所有代替已经完成。";
+inline constexpr std::string_view PatternDoneStatus = "代替完成";
+inline constexpr std::string_view NoBackupFolderMessage = "请选择一个备份路径";
+
+class BatchHost {
+ public:
+  virtual ~BatchHost() = default;
+
+  // Pair 1 to 3 as its memos hold it at this moment, untrimmed; asked afresh for
+  // every file, so changes made while events run take effect at the next file.
+  virtual std::string findText(int pair) = 0;
+  virtual std::string replaceText(int pair) = 0;
+
+  // The file list as it stands now; an index beyond it is not selected.
+  virtual int itemCount() = 0;
+  virtual bool itemSelected(int index) = 0;
+  virtual std::string itemText(int index) = 0;
+
+  virtual void progressStep() = 0;
+  virtual void addOutputLine(std::string_view line) = 0;
+  virtual void clearOutput() = 0;
+  virtual void setStatus(std::string_view text) = 0;
+  // Lets pending window events run between files.
+  virtual void processEvents() = 0;
+};
+
+// The backup folder for the field's text when backups are on: the field normalized,
+// created with its parents when missing. nullopt when the field is empty after
+// trimming or no folder exists there afterwards (the window then asks for one).
+std::optional<std::string> ResolveBackupFolder(std::string_view fieldText);
+// The same for the folder-tree replacement, which creates the folder at the trimmed
+// text but tests and uses the normalized untrimmed one.
+std::optional<std::string> ResolveTreeBackupFolder(std::string_view fieldText);
+
+// The name after a path's last "/".
+std::string_view FileNamePart(std::string_view path);
+
+// Pairs 1, 2, 3 trimmed, in order, each on the result of the one before; a pair with
+// an empty find text is passed over.
+void ApplyPairs(WorkText& work, BatchHost& host);
+// The same with ReplaceKeyPattern; an error in one pair leaves the text as it was
+// before that pair.
+void ApplyPatternPairs(WorkText& work, BatchHost& host);
+
+// Every selected item of the file list whose file exists at sourceFolder + "/" + item:
+// loaded, backup copy (when backupFolder is set), pairs, saved in place, one output line
+// and the status "保存%s". sourceFolder is the normalized source field. The first error
+// ends the batch (false); a file that holds a NUL byte is passed over with a line.
+bool ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolder,
+                          const std::optional<std::string>& backupFolder);
+
+// ExtList from extText, then every file of the tree collected before any is touched,
+// then each one as above; a file that fails is passed over and the batch goes on.
+// False only when the collection itself fails.
+bool ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
+                       const std::optional<std::string>& backupFolder);
+
+// Restore after a batch on selected files: for each selected item whose file exists in
+// the source folder, its backup copy read first and written over the file. A missing or
+// unreadable copy, or a file that cannot be written, ends the restore (false).
+bool RestoreSelectedFiles(BatchHost& host, const std::string& sourceFolder, const std::string& backupFolder);
+// Restore after a folder-tree batch: every file of the backup tree that passes the
+// filters of extText, written to the top of the source folder under the copy's own
+// name, in collection order. A target that cannot be written ends it (false).
+bool RestoreFolderFiles(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
+                        const std::string& backupFolder);
+
+// Renames every file directly in curDir, replacing the trimmed old text by the trimmed
+// new text over the whole path; a move never overwrites, and one that fails is passed
+// over. Clears the output pane and adds nothing to it. An empty curDir names no folder.
+bool RenameFolderFiles(BatchHost& host, const std::string& curDir, std::string_view oldText,
+                       std::string_view newText);
+// Renames every collected file of the tree under curDir (given a trailing "/" when it
+// lacks one: the caller's current folder is updated), moving each from its real path
+// to its shown path with the replacement made, so renamed files take lower-case names.
+// One output line (the new path), a progress step and an event run per existing file.
+bool RenameTreeFiles(BatchHost& host, std::string& curDir, std::string_view extText, std::string_view oldText,
+                     std::string_view newText);
+
+// The pattern run in its own order: the window collects (CollectTree) before it checks
+// the backup folder, then runs the files; the first failing file ends the run (false).
+std::vector<CollectedFile> CollectTree(const std::string& topFolder, std::string_view extText);
+bool PatternReplaceFiles(BatchHost& host, const std::vector<CollectedFile>& batch,
+                         const std::optional<std::string>& backupFolder);

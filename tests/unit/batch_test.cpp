@@ -1,0 +1,516 @@
+#include "main/batch.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "main/operationlock.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "support/tempdir.h"
+#include "unit/visiblebytes.h"
+
+namespace {
+
+// Records every call of the loop in order, with the temporary folder written as "T"
+// and texts shown in UTF-8.
+class RecordingHost final : public BatchHost {
+ public:
+  explicit RecordingHost(std::string root) : m_root(std::move(root)) {}
+
+  struct Item {
+    std::string text;
+    bool selected;
+  };
+  std::array<std::string, 4> find;  // pairs 1 to 3
+  std::array<std::string, 4> repl;
+  std::vector<Item> items;
+  std::function<void()> onEvents;
+  int failFindAtPair = 0;  // findText throws for this pair
+
+  std::string findText(int pair) override {
+    if (pair == failFindAtPair) throw std::runtime_error("memo gone");
+    return find.at(pair);
+  }
+  std::string replaceText(int pair) override { return repl.at(pair); }
+  int itemCount() override { return static_cast<int>(items.size()); }
+  bool itemSelected(int index) override { return index < itemCount() && items[index].selected; }
+  std::string itemText(int index) override { return index < itemCount() ? items[index].text : ""; }
+  void progressStep() override { ++steps; }
+  void addOutputLine(std::string_view line) override { record("line " + shown(line)); }
+  void clearOutput() override { record("clear"); }
+  void setStatus(std::string_view text) override { record("status " + shown(text)); }
+  void processEvents() override {
+    ++eventRuns;
+    if (onEvents) onEvents();
+  }
+
+  std::string log;
+  int steps = 0;
+  int eventRuns = 0;
+
+  // The output lines alone, sorted, for batches whose order is the file system's.
+  std::string sortedLines() const {
+    std::vector<std::string> lines;
+    std::istringstream in(log);
+    for (std::string l; std::getline(in, l);) {
+      if (l.rfind("line ", 0) == 0) lines.push_back(l);
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string out;
+    for (const auto& l : lines) out += l + "\n";
+    return out;
+  }
+
+ private:
+  std::string shown(std::string_view bytes) const {
+    std::string text = codepage::toUtf8(bytes);
+    for (std::size_t at; (at = text.find(m_root)) != std::string::npos;) text.replace(at, m_root.size(), "T");
+    return text;
+  }
+  void record(const std::string& entry) { log += entry + "\n"; }
+  std::string m_root;
+};
+
+void makeReadOnly(const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }
+
+class BatchTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  RecordingHost host{dir.path()};
+  std::string src() const { return dir.path() + "/src/"; }
+  std::string bak() const { return dir.path() + "/bak/"; }
+  void SetUp() override {
+    files::createFolders(src());
+    files::createFolders(bak());
+  }
+};
+
+TEST_F(BatchTest, SelectedFilesOnlyWithBackupCopies) {
+  dir.write("src/a.txt", "a\nb");
+  dir.write("src/b.txt", "x a");
+  dir.write("src/c.txt", "a");
+  host.items = {{"a.txt", true}, {"b.txt", false}, {"c.txt", true}, {"gone.txt", true}};
+  host.find[1] = " a\r\n";
+  host.repl[1] = "\tb ";
+  host.find[2] = "b";
+  host.repl[2] = "c";
+  host.find[3] = " \r\n ";
+  host.repl[3] = "never";
+
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), bak()));
+
+  EXPECT_EQ(visible(dir.read("src/a.txt")), "c<CR><LF>c<CR><LF>");
+  EXPECT_EQ(visible(dir.read("src/b.txt")), "x a");
+  EXPECT_EQ(visible(dir.read("src/c.txt")), "c<CR><LF>");
+  EXPECT_EQ(visible(dir.read("bak/a.txt")), "a<CR><LF>b<CR><LF>");
+  EXPECT_EQ(visible(dir.read("bak/c.txt")), "a<CR><LF>");
+  EXPECT_FALSE(files::fileExists(bak() + "b.txt"));
+  EXPECT_EQ(host.log,
+            "line T/src//a.txt\n"
+            "status 保存T/src//a.txt\n"
+            "line T/src//c.txt\n"
+            "status 保存T/src//c.txt\n");
+  EXPECT_EQ(host.steps, 8);
+  EXPECT_EQ(host.eventRuns, 2);
+}
+
+TEST_F(BatchTest, SelectedFilesWithoutBackupsAndEmptyFile) {
+  dir.write("src/empty.txt", "");
+  dir.write("src/last.txt", "keep");
+  host.items = {{"empty.txt", true}, {"last.txt", true}};
+  host.find[1] = "keep";
+  host.repl[1] = "kept";
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt));
+  EXPECT_EQ(dir.read("src/empty.txt"), "");
+  EXPECT_EQ(visible(dir.read("src/last.txt")), "kept<CR><LF>");
+  EXPECT_TRUE(files::listFolder(bak()).empty());
+}
+
+TEST_F(BatchTest, ReadOnlyFirstFileEndsTheBatchWithItsBackupWritten) {
+  makeReadOnly(dir.write("src/a.txt", "a\n"));
+  dir.write("src/b.txt", "a\n");
+  host.items = {{"a.txt", true}, {"b.txt", true}};
+  host.find[1] = "a";
+  host.repl[1] = "z";
+  EXPECT_FALSE(ReplaceSelectedFiles(host, src(), bak()));
+  EXPECT_EQ(dir.read("src/a.txt"), "a\n");
+  EXPECT_EQ(visible(dir.read("bak/a.txt")), "a<CR><LF>");
+  EXPECT_EQ(dir.read("src/b.txt"), "a\n");
+  EXPECT_FALSE(files::fileExists(bak() + "b.txt"));
+  EXPECT_EQ(host.log, "");
+}
+
+TEST_F(BatchTest, NulFileIsPassedOverAndTheBatchGoesOn) {
+  const std::string nulBytes("x\0a", 3);
+  dir.write("src/n.bin", nulBytes);
+  dir.write("src/a.txt", "a");
+  host.items = {{"n.bin", true}, {"a.txt", true}};
+  host.find[1] = "a";
+  host.repl[1] = "z";
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), bak()));
+  EXPECT_EQ(dir.read("src/n.bin"), nulBytes);
+  EXPECT_FALSE(files::fileExists(bak() + "n.bin"));
+  EXPECT_EQ(visible(dir.read("src/a.txt")), "z<CR><LF>");
+  EXPECT_EQ(host.log,
+            "line 跳过T/src//n.bin：文件含有NUL字节，未作改动\n"
+            "line T/src//a.txt\n"
+            "status 保存T/src//a.txt\n");
+}
+
+TEST_F(BatchTest, PairTextsAreReadAfreshForEveryFile) {
+  dir.write("src/1.txt", "old");
+  dir.write("src/2.txt", "old");
+  host.items = {{"1.txt", true}, {"2.txt", true}};
+  host.find[1] = "old";
+  host.repl[1] = "first";
+  host.onEvents = [&] { host.repl[1] = "second"; };
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt));
+  EXPECT_EQ(visible(dir.read("src/1.txt")), "first<CR><LF>");
+  EXPECT_EQ(visible(dir.read("src/2.txt")), "second<CR><LF>");
+}
+
+TEST_F(BatchTest, ItemsRemovedWhileEventsRunArePassedOver) {
+  dir.write("src/1.txt", "a");
+  dir.write("src/2.txt", "a");
+  host.items = {{"1.txt", true}, {"2.txt", true}};
+  host.find[1] = "a";
+  host.repl[1] = "b";
+  host.onEvents = [&] { host.items.clear(); };
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt));
+  EXPECT_EQ(dir.read("src/2.txt"), "a");
+}
+
+TEST_F(BatchTest, FolderTreeWithBackupsInsideTheTree) {
+  const std::string top = dir.path() + "/tree/";
+  dir.write("tree/top.txt", "a\n");
+  dir.write("tree/l1/l2/l3/deep.txt", "a");
+  dir.write("tree/x/readme.txt", "from x a");
+  dir.write("tree/y/readme.txt", "from y a");
+  dir.write("tree/Page.HTM", "a");
+  dir.write("tree/skip.jpg", "a");
+  dir.write("tree/other.css", "a");
+  makeReadOnly(dir.write("tree/ro.txt", "a"));
+  files::createFolders(top + "bak");
+  host.find[1] = "a";
+  host.repl[1] = "b";
+
+  EXPECT_TRUE(ReplaceFolderTree(host, top, "txt,htm", top + "bak/"));
+
+  EXPECT_EQ(host.sortedLines(),
+            "line T/tree//l1/l2/l3/deep.txt\n"
+            "line T/tree//page.htm\n"
+            "line T/tree//top.txt\n"
+            "line T/tree//x/readme.txt\n"
+            "line T/tree//y/readme.txt\n");
+  EXPECT_EQ(visible(dir.read("tree/l1/l2/l3/deep.txt")), "b<CR><LF>");
+  EXPECT_EQ(visible(dir.read("tree/Page.HTM")), "b<CR><LF>");
+  EXPECT_EQ(dir.read("tree/ro.txt"), "a");
+  EXPECT_EQ(dir.read("tree/skip.jpg"), "a");
+  EXPECT_EQ(dir.read("tree/other.css"), "a");
+  // Copies written by this batch were not collected, so they hold the loaded text.
+  EXPECT_EQ(visible(dir.read("tree/bak/top.txt")), "a<CR><LF>");
+  EXPECT_EQ(visible(dir.read("tree/bak/Page.HTM")), "a<CR><LF>");
+  EXPECT_EQ(visible(dir.read("tree/bak/ro.txt")), "a<CR><LF>");
+  // Both readme.txt files share one copy: the one processed later wins.
+  const bool xFirst = host.log.find("x/readme.txt") < host.log.find("y/readme.txt");
+  EXPECT_EQ(visible(dir.read("tree/bak/readme.txt")), xFirst ? "from y a<CR><LF>" : "from x a<CR><LF>");
+  EXPECT_EQ(host.steps, 5 * 4 + 3);  // the read-only file steps three times before its save fails
+}
+
+TEST_F(BatchTest, FolderTreeWithEmptyListOrBareRootTouchesNothing) {
+  dir.write("tree/a.txt", "a");
+  host.find[1] = "a";
+  host.repl[1] = "b";
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "", std::nullopt));
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", " , ", std::nullopt));
+  EXPECT_TRUE(ReplaceFolderTree(host, "/", "txt", std::nullopt));
+  EXPECT_EQ(dir.read("tree/a.txt"), "a");
+  EXPECT_EQ(host.log, "");
+}
+
+TEST_F(BatchTest, FolderTreePassesOverNulFilesAndFilesDeletedMeanwhile) {
+  const std::string nulBytes("\0a", 2);
+  dir.write("tree/n.txt", nulBytes);
+  dir.write("tree/s/1.txt", "a");
+  dir.write("tree/s/2.txt", "a");
+  host.find[1] = "a";
+  host.repl[1] = "b";
+  host.onEvents = [&] {
+    unlink((dir.path() + "/tree/s/1.txt").c_str());
+    unlink((dir.path() + "/tree/s/2.txt").c_str());
+  };
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", bak()));
+  EXPECT_EQ(dir.read("tree/n.txt"), nulBytes);
+  EXPECT_FALSE(files::fileExists(bak() + "n.txt"));
+  EXPECT_EQ(host.sortedLines(), std::string("line T/tree//s/") +
+                                    (host.log.find("s/1.txt") != std::string::npos ? "1" : "2") +
+                                    ".txt\n"
+                                    "line 跳过T/tree//n.txt：文件含有NUL字节，未作改动\n");
+  EXPECT_EQ(host.eventRuns, 1);
+}
+
+TEST_F(BatchTest, RestoreSelectedFilesReadsEachCopyBeforeWriting) {
+  dir.write("src/a.txt", "changed");
+  dir.write("src/b.txt", "changed");
+  dir.write("src/c.txt", "changed");
+  dir.write("bak/a.txt", "original a\n");
+  dir.write("bak/b.txt", "original b\n");
+  dir.write("bak/d.txt", "original d\n");
+  host.items = {{"a.txt", true}, {"b.txt", false}, {"d.txt", true}, {"c.txt", true}, {"b.txt", true}};
+  EXPECT_FALSE(RestoreSelectedFiles(host, src(), bak()));
+  EXPECT_EQ(visible(dir.read("src/a.txt")), "original a<CR><LF>");
+  EXPECT_FALSE(files::fileExists(src() + "d.txt"));
+  EXPECT_EQ(dir.read("src/c.txt"), "changed");
+  EXPECT_EQ(dir.read("src/b.txt"), "changed");
+  EXPECT_EQ(host.log,
+            "line T/src/a.txt\n"
+            "status 已把T/bak/a.txt恢复到T/src/a.txt\n");
+}
+
+TEST_F(BatchTest, RestoreSelectedFilesTwiceGivesTheSameResult) {
+  dir.write("src/a.txt", "changed");
+  dir.write("bak/a.txt", "original\r");
+  host.items = {{"a.txt", true}};
+  EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()));
+  EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()));
+  EXPECT_EQ(visible(dir.read("src/a.txt")), "original<CR><LF>");
+  EXPECT_EQ(host.steps, 6);
+}
+
+TEST_F(BatchTest, RestoreFolderFilesWritesEveryCopyToTheTop) {
+  dir.write("bak/x/readme.txt", "from x");
+  dir.write("bak/y/readme.txt", "from y");
+  dir.write("bak/sub/page.htm", "page copy");
+  dir.write("bak/Index.HTM", "index copy");
+  dir.write("bak/pic.png", "png");
+  dir.write("bak/n.txt", std::string("\0", 1));
+  dir.write("src/sub/page.htm", "page changed");
+  EXPECT_TRUE(RestoreFolderFiles(host, src(), "txt htm png", bak()));
+  const bool xFirst = host.log.find("x/readme.txt") < host.log.find("y/readme.txt");
+  EXPECT_EQ(visible(dir.read("src/readme.txt")), xFirst ? "from y<CR><LF>" : "from x<CR><LF>");
+  EXPECT_EQ(visible(dir.read("src/page.htm")), "page copy<CR><LF>");
+  EXPECT_EQ(dir.read("src/sub/page.htm"), "page changed");
+  EXPECT_EQ(visible(dir.read("src/Index.HTM")), "index copy<CR><LF>");
+  EXPECT_FALSE(files::fileExists(src() + "index.htm"));
+  EXPECT_FALSE(files::fileExists(src() + "pic.png"));
+  EXPECT_FALSE(files::fileExists(src() + "n.txt"));
+  EXPECT_EQ(host.sortedLines(),
+            "line T/bak//index.htm\n"
+            "line T/bak//sub/page.htm\n"
+            "line T/bak//x/readme.txt\n"
+            "line T/bak//y/readme.txt\n"
+            "line 跳过T/bak//n.txt：文件含有NUL字节，未作改动\n");
+  EXPECT_NE(host.log.find("status 恢复T/bak//index.htm\n"), std::string::npos);
+}
+
+TEST_F(BatchTest, RestoreFolderFilesStopsAtATargetThatCannotBeWritten) {
+  dir.write("bak/only.txt", "copy");
+  makeReadOnly(dir.write("src/only.txt", "kept"));
+  EXPECT_FALSE(RestoreFolderFiles(host, src(), "txt", bak()));
+  EXPECT_EQ(dir.read("src/only.txt"), "kept");
+  EXPECT_TRUE(RestoreFolderFiles(host, src(), "", bak()));
+  EXPECT_EQ(host.log, "");
+}
+
+// Renaming replaces over the whole path, so the tests work in a relative folder whose
+// text holds none of the letters they replace.
+class RenameTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    BatchTest::SetUp();
+    char* old = getcwd(nullptr, 0);
+    m_oldCwd = old;
+    free(old);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    files::createFolders("work");
+  }
+  void TearDown() override { ASSERT_EQ(chdir(m_oldCwd.c_str()), 0); }
+  std::string names(const std::string& folder) const {
+    std::vector<std::string> out;
+    for (const auto& e : files::listFolder(folder)) out.push_back(e.name + (e.isFolder ? "/" : ""));
+    std::sort(out.begin(), out.end());
+    std::string joined;
+    for (const auto& n : out) joined += n + " ";
+    return joined;
+  }
+
+ private:
+  std::string m_oldCwd;
+};
+
+TEST_F(RenameTest, FolderAndTreeRenameOfDataAndAlpha) {
+  for (const char* f : {"work/Data.txt", "work/Alpha.htm", "work/Sub/Data.txt"}) dir.write(f, "x");
+  EXPECT_TRUE(RenameFolderFiles(host, "work", " a ", "b\t"));
+  EXPECT_EQ(names("work"), "Alphb.htm Dbtb.txt Sub/ ");
+  EXPECT_EQ(names("work/Sub"), "Data.txt ");
+  EXPECT_EQ(host.log, "clear\n");
+  EXPECT_EQ(host.eventRuns, 0);
+  EXPECT_EQ(host.steps, 0);
+
+  for (const char* f : {"work/Dbtb.txt", "work/Alphb.htm"}) unlink(f);
+  dir.write("work/Data.txt", "x");
+  dir.write("work/Alpha.htm", "x");
+  host.log.clear();
+  std::string curDir = "work";
+  EXPECT_TRUE(RenameTreeFiles(host, curDir, "htm,txt", "a", "b"));
+  EXPECT_EQ(curDir, "work/");
+  EXPECT_EQ(names("work"), "Sub/ blphb.htm dbtb.txt ");
+  EXPECT_EQ(names("work/Sub"), "dbtb.txt ");
+  EXPECT_EQ(host.sortedLines(),
+            "line work//Sub/dbtb.txt\n"
+            "line work//blphb.htm\n"
+            "line work//dbtb.txt\n");
+  EXPECT_EQ(host.log.rfind("clear\n", 0), 0u);
+  EXPECT_EQ(host.steps, 3);
+  EXPECT_EQ(host.eventRuns, 3);
+}
+
+TEST_F(RenameTest, TreeRenameWithEmptyOldTextLowerCasesEveryName) {
+  for (const char* f :
+       {"work/Data.TXT", "work/Sub/Inner.Htm", "work/keep.jpg", "work/Pic.JPG", "work/low.txt"}) {
+    dir.write(f, "x");
+  }
+  std::string curDir = "work/";
+  EXPECT_TRUE(RenameTreeFiles(host, curDir, "txt,htm,jpg", "  ", "zz"));
+  EXPECT_EQ(curDir, "work/");
+  EXPECT_EQ(names("work"), "Pic.JPG Sub/ data.txt keep.jpg low.txt ");
+  EXPECT_EQ(names("work/Sub"), "inner.htm ");
+  EXPECT_EQ(host.sortedLines(),
+            "line work//Sub/inner.htm\n"
+            "line work//data.txt\n"
+            "line work//low.txt\n");
+}
+
+TEST_F(RenameTest, CoincidingNewPathsLeaveTheSecondFile) {
+  dir.write("work/-a.txt", "first");
+  dir.write("work/a-.txt", "second");
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "-", ""));
+  const std::string left = names("work");
+  ASSERT_TRUE(left == "a-.txt a.txt " || left == "-a.txt a.txt ") << left;
+  EXPECT_EQ(dir.read("work/a.txt"), left == "a-.txt a.txt " ? "first" : "second");
+}
+
+TEST_F(RenameTest, NewTextWithFoldersMovesOnlyWhereTheMoveSucceeds) {
+  dir.write("work/Data.txt", "up");
+  dir.write("work/Note.txt", "stays");
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "Data", "../Data"));
+  EXPECT_EQ(dir.read("Data.txt"), "up");
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "Note", "missing/Note"));
+  EXPECT_EQ(names("work"), "Note.txt ");
+  // Never over an existing file.
+  dir.write("work/Data.txt", "second");
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "Data", "../Data"));
+  EXPECT_EQ(dir.read("Data.txt"), "up");
+  EXPECT_EQ(dir.read("work/Data.txt"), "second");
+}
+
+TEST_F(RenameTest, EmptyCurrentFolderRenamesNothing) {
+  dir.write("work/a.txt", "x");
+  EXPECT_TRUE(RenameFolderFiles(host, "", "a", "b"));
+  std::string curDir;
+  EXPECT_TRUE(RenameTreeFiles(host, curDir, "txt", "a", "b"));
+  EXPECT_EQ(curDir, "/");
+  EXPECT_EQ(host.log, "clear\nclear\n");
+  EXPECT_EQ(names("work"), "a.txt ");
+}
+
+TEST_F(BatchTest, PatternRunStopsAtTheFirstFailingFile) {
+  const std::string top = dir.path() + "/tree/";
+  for (const char* f : {"tree/1.txt", "tree/2.txt", "tree/3.txt", "tree/4.txt"}) dir.write(f, "a{x}b\n{y");
+  const auto collected = CollectTree(top, "txt");
+  ASSERT_EQ(collected.size(), 4u);
+  makeReadOnly(collected[2].realPath);
+  host.find[1] = "{#key#}";
+  host.repl[1] = "";
+  host.find[2] = "b";
+  host.repl[2] = "B";
+  EXPECT_FALSE(PatternReplaceFiles(host, collected, bak()));
+  for (std::size_t i = 0; i < collected.size(); ++i) {
+    SCOPED_TRACE(collected[i].realPath);
+    EXPECT_EQ(visible(readBytes(collected[i].realPath)), i < 2 ? "aB<CR><LF>{y<CR><LF>" : "a{x}b<LF>{y");
+  }
+  EXPECT_EQ(visible(readBytes(bak() + std::string(FileNamePart(collected[2].realPath)))),
+            "a{x}b<CR><LF>{y<CR><LF>");
+  EXPECT_FALSE(files::fileExists(bak() + std::string(FileNamePart(collected[3].realPath))));
+  EXPECT_EQ(host.eventRuns, 2);
+}
+
+TEST_F(BatchTest, PatternPairsScanTheResultOfThePairBefore) {
+  dir.write("tree/p.htm", "<b>x</b> [y]");
+  host.find[1] = "<b>#key#</b>";
+  host.repl[1] = "[b]";
+  host.find[2] = " [#key#] ";
+  host.repl[2] = "";
+  host.find[3] = "#key#x";
+  host.repl[3] = "lost";
+  EXPECT_TRUE(PatternReplaceFiles(host, CollectTree(dir.path() + "/tree/", "htm"), std::nullopt));
+  EXPECT_EQ(visible(dir.read("tree/p.htm")), " <CR><LF>");
+}
+
+TEST_F(BatchTest, PatternPairsEndWhenThePairTextsCannotBeRead) {
+  WorkText work;
+  work.setText("a b c");
+  host.find[1] = "a";
+  host.repl[1] = "1";
+  host.find[3] = "c";
+  host.repl[3] = "3";
+  host.failFindAtPair = 2;
+  ApplyPatternPairs(work, host);
+  EXPECT_EQ(visible(work.text()), "1 b c<CR><LF>");
+  EXPECT_THROW(ApplyPairs(work, host), std::runtime_error);
+}
+
+TEST_F(BatchTest, BackupFolderResolution) {
+  const std::string root = dir.path();
+  dir.write("file", "x");
+  struct Case {
+    const char* name;
+    std::string field;
+    std::optional<std::string> plain;  // ResolveBackupFolder
+    std::optional<std::string> tree;   // ResolveTreeBackupFolder
+  };
+  const Case cases[] = {
+      {"empty", "", std::nullopt, std::nullopt},
+      {"blanks", " \t ", std::nullopt, std::nullopt},
+      {"existing", root + "/bak", root + "/bak/", root + "/bak/"},
+      {"existingWithSlash", root + "/bak/", root + "/bak/", root + "/bak/"},
+      {"missingNested", root + "/new/deep", root + "/new/deep/", root + "/new/deep/"},
+      {"aFile", root + "/file", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ResolveBackupFolder(c.field), c.plain);
+    EXPECT_EQ(ResolveTreeBackupFolder(c.field), c.tree);
+  }
+  // A trailing blank is part of the folder's name for the plain check; the tree check
+  // creates the folder without it but then tests the name with it.
+  EXPECT_EQ(ResolveBackupFolder(root + "/b1 "), root + "/b1 /");
+  EXPECT_TRUE(files::folderExists(root + "/b1 "));
+  EXPECT_EQ(ResolveTreeBackupFolder(root + "/b2 "), std::nullopt);
+  EXPECT_TRUE(files::folderExists(root + "/b2"));
+  EXPECT_FALSE(files::folderExists(root + "/b2 "));
+}
+
+TEST(OperationLock, OneOperationAtATime) {
+  EXPECT_FALSE(OperationLock::busy());
+  {
+    OperationLock first;
+    EXPECT_TRUE(first.acquired());
+    EXPECT_TRUE(OperationLock::busy());
+    OperationLock second;
+    EXPECT_FALSE(second);
+  }
+  EXPECT_FALSE(OperationLock::busy());
+  OperationLock again;
+  EXPECT_TRUE(again);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+#include "main/extfilter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "support/tempdir.h"
+
+namespace {
+
+const char* const kDefaultExtensions = "htm,html,shtml,asp,php,aspx,jsp,txt,js,css";
+
+std::string show(const std::vector<std::string>& items) {
+  std::string out;
+  for (const auto& item : items) out += "[" + item + "]";
+  return out;
+}
+
+TEST(ParseExtensionList, ReplacesTheWholeList) {
+  ParseExtensionList(kDefaultExtensions);
+  EXPECT_EQ(show(ExtList), "[htm][html][shtml][asp][php][aspx][jsp][txt][js][css]");
+  ParseExtensionList("htm html,, php");
+  EXPECT_EQ(show(ExtList), "[htm][html][][php]");
+  ParseExtensionList("  ");
+  EXPECT_EQ(show(ExtList), "");
+}
+
+TEST(ExtensionFilters, ListedAndSkippedExtensions) {
+  struct Case {
+    const char* name;
+    const char* list;
+    bool listed;
+    bool skipped;
+  };
+  const Case cases[] = {
+      {"Page.HTM", "htm,html", true, false},
+      {"b.html", "htm,html", true, false},
+      {"c.txt", "htm,html", false, false},
+      {"page.htm", "HTM", true, false},
+      {"page.htm", ".htm", false, false},
+      {"page.htm", "htm ", true, false},
+      {"page.htm", "\"htm\t\"", true, false},
+      {"a.tar.htm", "htm", true, false},
+      {"a.htm.tar", "htm", false, false},
+      {"README", "htm,txt", false, false},
+      {"README.", "htm,,txt", true, false},
+      {".htm", "htm", true, false},
+      {"page.htm", "", false, false},
+      {"photo.JPG", "jpg", true, true},
+      {"x.db", "db", true, true},
+      {"x.gif", "gif", true, true},
+      {"x.bmp", "bmp", true, true},
+      {"x.png", "png", true, true},
+      {"x.ico", "ico", true, true},
+      {"x.Emf", "emf", true, true},
+      {"x.jpeg", "jpeg", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " in [" + c.list + "]");
+    ParseExtensionList(c.list);
+    EXPECT_EQ(HasListedExtension(c.name), c.listed);
+    EXPECT_EQ(IsSkippedExtension(c.name), c.skipped);
+  }
+}
+
+TEST(FileExtension, FromTheLastDot) {
+  EXPECT_EQ(FileExtension("Page.Old.HTM"), ".HTM");
+  EXPECT_EQ(FileExtension("noext"), "");
+  EXPECT_EQ(FileExtension(".bashrc"), ".bashrc");
+  EXPECT_EQ(FileExtension("x."), ".");
+}
+
+// The collected entries as "real | shown" lines relative to the temporary folder.
+std::string show(const std::vector<CollectedFile>& list, const std::string& root) {
+  std::string out;
+  for (const auto& f : list) {
+    auto rel = [&](const std::string& p) { return p.rfind(root, 0) == 0 ? p.substr(root.size()) : "!" + p; };
+    out += rel(f.realPath) + " | " + rel(f.shownPath) + "\n";
+  }
+  return out;
+}
+
+// Depth-first listing in the order the file system gives, written with the standard
+// library, to compare the collection's order against.
+void referenceWalk(const std::string& folder, const std::string& shownFolder, std::string& out) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_directory()) {
+      referenceWalk(folder + "/" + name, shownFolder + "/" + name, out);
+    } else if (FileExtension(name) == ".txt" || FileExtension(name) == ".TXT") {
+      out += shownFolder + "/" + name + " | " + shownFolder + "/" + codepage::asciiLower(name) + "\n";
+    }
+  }
+}
+
+class CollectFilesTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::vector<CollectedFile> collect(const char* extensions) {
+    ParseExtensionList(extensions);
+    std::vector<CollectedFile> list;
+    CollectFiles(dir.path() + "/", list);
+    return list;
+  }
+};
+
+TEST_F(CollectFilesTest, DepthFirstInFileSystemOrder) {
+  for (const char* f : {"a.txt", "Sub/b.TXT", "Sub/Deeper/c.txt", "Sub/Deeper/d.txt", "e.txt", "Other/f.txt",
+                        "Other/g.htm", "z/y/x/w.txt"}) {
+    dir.write(f, "x");
+  }
+  const auto list = collect("txt");
+  std::string expected;
+  referenceWalk(dir.path(), "/", expected);
+  EXPECT_EQ(show(list, dir.path()), expected);
+  EXPECT_EQ(list.size(), 7u);
+}
+
+TEST_F(CollectFilesTest, PathFormsNamesAndFilters) {
+  dir.write("Page.HTM", "x");
+  dir.write("b.html", "x");
+  dir.write("c.txt", "x");
+  dir.write("Sub/Inner.Htm", "x");
+  dir.write(".hidden.htm", "x");
+  dir.write("dir.htm/inside.htm", "x");
+  dir.write("pic.png", "x");
+  dir.write("noext", "x");
+  // GBK 0x81 0x41 ends in the letter A; the character must stay as it is.
+  dir.write("\x81\x41.HTM", "x");
+  const auto list = collect("htm,html,png");
+  std::vector<std::string> lines;
+  for (const auto& f : list) lines.push_back(show({f}, dir.path()));
+  std::sort(lines.begin(), lines.end());
+  std::string joined;
+  for (const auto& l : lines) joined += l;
+  EXPECT_EQ(joined,
+            "//.hidden.htm | //.hidden.htm\n"
+            "//Page.HTM | //page.htm\n"
+            "//Sub/Inner.Htm | //Sub/inner.htm\n"
+            "//b.html | //b.html\n"
+            "//dir.htm/inside.htm | //dir.htm/inside.htm\n"
+            "//\x81\x41.HTM | //\x81\x41.htm\n");
+}
+
+TEST_F(CollectFilesTest, NothingForEmptyListMissingFolderOrBareRoot) {
+  dir.write("a.txt", "x");
+  EXPECT_TRUE(collect("").empty());
+  EXPECT_TRUE(collect(" ").empty());
+  ParseExtensionList("txt");
+  std::vector<CollectedFile> list;
+  CollectFiles(dir.file("missing") + "/", list);
+  EXPECT_TRUE(list.empty());
+  // An empty folder field normalizes to "/": the file system is never collected for it.
+  CollectFiles("/", list);
+  CollectFiles("//", list);
+  EXPECT_TRUE(list.empty());
+}
+
+TEST_F(CollectFilesTest, AppendsToTheCallersList) {
+  dir.write("a.txt", "x");
+  ParseExtensionList("txt");
+  std::vector<CollectedFile> list = {{"earlier", "earlier"}};
+  CollectFiles(dir.path() + "/", list);
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].realPath, "earlier");
+}
+
+}  // namespace
