@@ -1,8 +1,13 @@
 #include "main/extfilter.h"
 
+#include <functional>
+#include <optional>
+#include <unordered_set>
+
 #include "main/commatext.h"
 #include "main/textmatch.h"
 #include "platform/codepage.h"
+#include "platform/fileidentity.h"
 #include "platform/files.h"
 
 std::vector<std::string> ExtList;
@@ -44,14 +49,46 @@ bool HasListedExtension(std::string_view name, const std::vector<std::string>& l
   return false;
 }
 
-void CollectFiles(const std::string& folder, std::vector<CollectedFile>& list) {
-  if (folder.find_first_not_of('/') == std::string::npos) return;
+namespace {
+
+struct IdentityHash {
+  std::size_t operator()(const files::Identity& id) const {
+    return std::hash<unsigned long long>()(id.inode ^ (id.device << 32) ^ (id.device >> 32));
+  }
+};
+using IdentitySet = std::unordered_set<files::Identity, IdentityHash>;
+
+// Links can bring the walk back to a folder it is inside of, which would repeat the
+// tree without end, or reach one file by two paths, which would change it twice.
+struct Seen {
+  IdentitySet folders;
+  IdentitySet files;
+};
+
+// A path whose identity cannot be read counts as new.
+bool firstVisit(IdentitySet& seen, const std::string& path) {
+  const std::optional<files::Identity> id = files::identityOf(path);
+  return !id || seen.insert(*id).second;
+}
+
+void collectInto(const std::string& folder, std::vector<CollectedFile>& list, Seen& seen) {
   for (const files::Entry& entry : files::listFolder(folder + "/")) {
     if (entry.name == "." || entry.name == "..") continue;
+    const std::string path = folder + "/" + entry.name;
     if (entry.isFolder) {
-      CollectFiles(folder + "/" + entry.name, list);
-    } else if (!IsSkippedExtension(entry.name) && HasListedExtension(entry.name)) {
-      list.push_back({folder + "/" + entry.name, folder + "/" + codepage::asciiLower(entry.name)});
+      if (firstVisit(seen.folders, path)) collectInto(path, list, seen);
+    } else if (!IsSkippedExtension(entry.name) && HasListedExtension(entry.name) &&
+               firstVisit(seen.files, path)) {
+      list.push_back({path, folder + "/" + codepage::asciiLower(entry.name)});
     }
   }
+}
+
+}  // namespace
+
+void CollectFiles(const std::string& folder, std::vector<CollectedFile>& list) {
+  if (folder.find_first_not_of('/') == std::string::npos) return;
+  Seen seen;
+  firstVisit(seen.folders, folder);
+  collectInto(folder, list, seen);
 }

@@ -35,7 +35,8 @@ struct CollectedFile {
 // Appends every file of the folder and its sub-folders, depth first in the file
 // system's order, whose extension passes both filters (ExtList as it stands). Every
 // folder is entered, also one whose name has an extension; folder parts keep their
-// letter case. The folder text arrives with its trailing "/" and another "/" is added
-// after it. A folder text made of "/" alone names no folder here: the whole file
-// system is never collected for an empty folder field.
+// letter case. Links are followed, but a folder is entered and a file collected once
+// only, whatever the number of paths that lead to it. The folder text arrives with its trailing "/" and
+// another "/" is added after it. A folder text made of "/" alone names no folder here: the whole file system
+// is never collected for an empty folder field.
 void CollectFiles(const std::string& folder, std::vector<CollectedFile>& list);

@@ -257,6 +257,17 @@ TEST_F(BatchTest, FolderTreePassesOverNulFilesAndFilesDeletedMeanwhile) {
   EXPECT_EQ(host.eventRuns, 1);
 }
 
+TEST_F(BatchTest, FolderTreeChangesAFileOnceWhateverLinksLeadToIt) {
+  dir.write("tree/d/x.txt", "a");
+  ASSERT_EQ(symlink("..", dir.file("tree/d/loop").c_str()), 0);
+  ASSERT_EQ(symlink("x.txt", dir.file("tree/d/alias.txt").c_str()), 0);
+  host.find[1] = "a";
+  host.repl[1] = "ab";
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", std::nullopt));
+  EXPECT_EQ(visible(dir.read("tree/d/x.txt")), "ab<CR><LF>");
+  EXPECT_EQ(host.eventRuns, 1);
+}
+
 TEST_F(BatchTest, RestoreSelectedFilesReadsEachCopyBeforeWriting) {
   dir.write("src/a.txt", "changed");
   dir.write("src/b.txt", "changed");

@@ -1,6 +1,7 @@
 #include "main/extfilter.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -158,6 +159,31 @@ TEST_F(CollectFilesTest, NothingForEmptyListMissingFolderOrBareRoot) {
   CollectFiles("/", list);
   CollectFiles("//", list);
   EXPECT_TRUE(list.empty());
+}
+
+TEST_F(CollectFilesTest, LinksNeverRepeatAFolderOrAFile) {
+  dir.write("d/x.txt", "a");
+  dir.write("other/y.txt", "a");
+  ASSERT_EQ(symlink("..", dir.file("d/up").c_str()), 0);            // a loop back to the top
+  ASSERT_EQ(symlink("../other", dir.file("d/again").c_str()), 0);   // a second way into other
+  ASSERT_EQ(symlink("x.txt", dir.file("d/alias.txt").c_str()), 0);  // a second name for x.txt
+  ASSERT_EQ(link(dir.file("d/x.txt").c_str(), dir.file("hard.txt").c_str()), 0);
+  const auto list = collect("txt");
+  std::vector<std::string> names;
+  for (const auto& f : list) names.push_back(f.realPath.substr(f.realPath.rfind('/') + 1));
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const auto& n : names) joined += n + " ";
+  // Whichever path the file system lists first wins; each file comes once.
+  EXPECT_TRUE(joined == "x.txt y.txt " || joined == "alias.txt y.txt " || joined == "hard.txt y.txt ")
+      << joined;
+}
+
+TEST_F(CollectFilesTest, LinkedFolderOutsideTheTreeIsEntered) {
+  TempDir outside;
+  outside.write("linked.txt", "a");
+  ASSERT_EQ(symlink(outside.path().c_str(), dir.file("link").c_str()), 0);
+  EXPECT_EQ(show(collect("txt"), dir.path()), "//link/linked.txt | //link/linked.txt\n");
 }
 
 TEST_F(CollectFilesTest, AppendsToTheCallersList) {
