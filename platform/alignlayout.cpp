@@ -1,6 +1,7 @@
 #include "alignlayout.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QLayout>
 #include <QPointer>
 #include <QSplitter>
@@ -60,6 +61,13 @@ class AlignLayout final : public QLayout {
     return item;
   }
   Qt::Orientations expandingDirections() const override { return Qt::Horizontal | Qt::Vertical; }
+
+  // Qt lays a container out again at once when a child is shown, but only at the next
+  // pass of the event loop when one is hidden; this makes both immediate.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::HideToParent && watched->parent() == parentWidget()) activate();
+    return QLayout::eventFilter(watched, event);
+  }
 
   bool manages(const QWidget* w) const {
     return std::any_of(m_items.begin(), m_items.end(),
@@ -190,6 +198,7 @@ AlignLayout* layoutContainer(QWidget* container) {
     const QRect geometry = child->geometry();
     layout->addWidget(child);
     child->setGeometry(geometry);
+    child->installEventFilter(layout);
   }
   layout->invalidate();
   return layout;

@@ -10,7 +10,10 @@ class QWidget;
 namespace alignlayout {
 
 // Installs the layout on root and on every widget below it that has aligned
-// children and no layout of its own. Call once after the form's widgets exist.
+// children and no layout of its own. Call it after the form's widgets exist; the
+// containers are laid out at once, so sizes can be read before the window shows.
+// Calling it again takes in aligned children added since. A hidden child takes no
+// room; showing or hiding one lays its container out again at once.
 void apply(QWidget* root);
 
 }  // namespace alignlayout

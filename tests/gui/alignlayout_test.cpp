@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QWidget>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "support/guitest.h"
@@ -67,6 +68,8 @@ struct LayoutCase {
   const char* expected;
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class AlignRule : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(AlignRule, PlacesChildrenByTheirEdges) {
@@ -76,7 +79,6 @@ TEST_P(AlignRule, PlacesChildrenByTheirEdges) {
   s.window.show();
   for (const char* name : c.hidden) s.find(name)->hide();
   s.box->resize(c.size);
-  pumpEvents(20);
   EXPECT_EQ(geometries(s.box), c.expected);
 }
 
@@ -134,16 +136,15 @@ INSTANTIATE_TEST_SUITE_P(
                                  "free 77,44 10x10\n"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// Without a pass of the event loop in between: the room is given and taken back at once.
 TEST(AlignLayout, HiddenChildShownAgainTakesItsRoomBack) {
   Sample s;
   alignlayout::apply(s.box);
   s.window.show();
   const std::string before = geometries(s.box);
   s.find("left1")->hide();
-  pumpEvents(20);
   EXPECT_EQ(s.find("client")->geometry(), QRect(10, 30, 155, 55));
   s.find("left1")->show();
-  pumpEvents(20);
   EXPECT_EQ(geometries(s.box), before);
 }
 
@@ -158,7 +159,6 @@ TEST(AlignLayout, WindowSizeLimitsComeFromTheEdges) {
   EXPECT_EQ(window->layout()->sizeHint(), QSize(200, 100));
   window->show();
   window->resize(10, 10);
-  pumpEvents(20);
   EXPECT_EQ(window->size(), QSize(75, 45));
   s.find("left1")->hide();
   EXPECT_EQ(window->layout()->minimumSize(), QSize(10 + 15 + 20, 20 + 10 + 15));

@@ -9,6 +9,7 @@
 #include <QPixmap>
 #include <QWidget>
 #include <memory>
+#include <ostream>
 
 #include "support/guitest.h"
 
@@ -70,6 +71,8 @@ std::unique_ptr<QWidget> makeForm(QSize size) {
   content->setProperty("align", "client");
   return form;
 }
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class FramePlaces : public ::testing::TestWithParam<FrameCase> {};
 
