@@ -2,6 +2,7 @@
 // Helpers for window tests under the offscreen platform.
 #include <QString>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "platform/msgbox.h"
@@ -31,3 +32,6 @@ class MessageRecorder final {
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // Runs pending events for about ms milliseconds.
 void pumpEvents(int ms = 50);
+
+// Failed comparisons of QStrings print the text, not its bytes.
+inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
