@@ -1,0 +1,878 @@
+#include "main.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCollator>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "common/globalparam.h"
+#include "common/windowframe.h"
+#include "dialogs/dirselect.h"
+#include "main/panesearch.h"
+#include "main/textmatch.h"
+#include "main/worktext.h"
+#include "platform/alignlayout.h"
+#include "platform/browser.h"
+#include "platform/files.h"
+#include "platform/finddialog.h"
+#include "platform/memotext.h"
+#include "platform/msgbox.h"
+#include "platform/profile.h"
+#include "platform/qtext.h"
+#include "platform/resource.h"
+#include "platform/shell.h"
+#include "ui_main.h"
+#include "web/aboutus.h"
+#include "web/helpFrm.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr std::string_view kDefaultExtensions = "htm,html,shtml,asp,php,aspx,jsp,txt,js,css";
+constexpr int kPairCount = 3;
+constexpr int kPairHeight = 100;
+
+const QColor kWindowColour(245, 250, 254);
+const QColor kStripColour(245, 254, 250);
+
+// Most handlers end quietly on any error and keep what they did before it.
+template <class F>
+void DropErrors(F&& body) noexcept {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
+// The few handlers without a catch-all of their own: the error's message is shown.
+template <class F>
+void ReportErrors(F&& body) noexcept {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    DropErrors([&] { msgbox::ShowError(toQString(e.what())); });
+  } catch (...) {
+    DropErrors([] { msgbox::ShowError(QStringLiteral("未知错误")); });
+  }
+}
+
+// "宋体" at a character height of px pixels.
+QFont SongTi(int px) {
+  QFont font;
+  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
+                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
+  font.setPixelSize(px);
+  return font;
+}
+
+void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
+}
+
+std::string FieldText(const QLineEdit* field) { return fromQString(field->text()); }
+
+std::string Trimmed(const std::string& text) { return std::string(TrimControlChars(text)); }
+
+std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8); }
+
+// Pair file i of the program folder: "KeyText%d.txt" or "ReplaceText%d.txt".
+std::string PairFile(const std::string& folder, const char* kind, int pair) {
+  return folder + kind + std::to_string(pair) + ".txt";
+}
+
+// The raw name of a list item: names are bytes on the disk and need not survive a trip
+// through the shown text, so each item keeps the bytes it was made from.
+constexpr int kNameRole = Qt::UserRole;
+
+}  // namespace
+
+TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMainForm>()) {
+  setFont(SongTi(13));
+  ui->setupUi(this);
+
+  SetBackground(this, QPalette::Window, kWindowColour);
+  setAutoFillBackground(true);
+  ui->SbAvert->setAutoFillBackground(true);
+  SetBackground(ui->SbAvert, QPalette::Window, kStripColour);
+  ui->EdtPath->setFont(SongTi(16));
+  ui->EditOldFileName->setFont(SongTi(15));
+  ui->EditNewFileName->setFont(SongTi(15));
+  for (QWidget* w : std::initializer_list<QWidget*>{ui->EdtPath, ui->LbDocList, ui->MemoHint})
+    SetBackground(w, QPalette::Base, kWindowColour);
+  SetBackground(ui->Label10, QPalette::WindowText, QColor(255, 0, 0));
+  const std::pair<QLabel*, const char*> pictures[] = {
+      {ui->Image48, "banner.jpg"},         {ui->Image9, "filelist-header.jpg"},
+      {ui->Image17, "list-top-left.png"},  {ui->Image19, "list-top.png"},
+      {ui->Image18, "list-top-right.png"}, {ui->Image16, "list-left.png"},
+      {ui->Image7, "list-right.png"},      {ui->Image20, "list-bottom-left.png"},
+      {ui->Image21, "list-bottom.png"},    {ui->Image22, "list-bottom-right.png"},
+      {ui->ImgTopBG, "edit-frame.png"},    {ui->Image1, "edit-frame.png"},
+      {ui->Image2, "edit-frame.png"},      {ui->Image3, "edit-frame.png"},
+      {ui->Image5, "edit-frame.png"},      {ui->Image6, "edit-frame.png"},
+  };
+  for (const auto& [label, file] : pictures)
+    resource::showPicture(label, QStringLiteral(":/pictures/") + file);
+  ui->SbReplaceText->viewport()->setAutoFillBackground(false);
+  ui->SbReplaceTextContent->setAutoFillBackground(false);
+
+  // The banner's page is set up now, while the window has no native window yet: a page
+  // set up later, from the event loop after the first show, makes Qt re-create the
+  // window for the page's drawing surface and so put it on the screen, even while the
+  // show event holds the help window open.
+  if (auto* view = ui->WebBrowserTop->findChild<QWebEngineView*>()) view->page()->runJavaScript(QString());
+
+  PopupMenu1 = new QMenu(this);
+  PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+  N1 = PopupMenu1->addAction(QStringLiteral("刷新"));
+  N1->setObjectName(QStringLiteral("N1"));
+  N3 = PopupMenu1->addAction(QStringLiteral("默认打开"));
+  N3->setObjectName(QStringLiteral("N3"));
+  N2 = PopupMenu1->addAction(QStringLiteral("用记事本打开"));
+  N2->setObjectName(QStringLiteral("N2"));
+
+  FindDialog1 = new FindDialog(this);
+  FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
+
+  auto makeTimer = [this](const char* name, int interval, bool enabled) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    if (enabled) timer->start();
+    return timer;
+  };
+  TimerFirstRun = makeTimer("TimerFirstRun", 1000, false);
+  TimerRoll = makeTimer("TimerRoll", 5000, true);
+  TimerRunAvert = makeTimer("TimerRunAvert", 180000, true);
+  TimerCheckTopBrowser = makeTimer("TimerCheckTopBrowser", 2000, false);
+
+  InstallWindowFrame(this, 11, QStringLiteral("Panel2"));
+  BindEvents();
+  FormCreate();
+}
+
+TMainForm::~TMainForm() {
+  m_destroying = true;
+  FormDestroy();
+}
+
+void TMainForm::BindEvents() {
+  connect(ui->BtnSelectDir, &QToolButton::clicked, this, &TMainForm::BtnSelectDirClick);
+  connect(ui->BtnOpenDir, &QToolButton::clicked, this, &TMainForm::BtnOpenDirClick);
+  connect(ui->BtnOpenFocusPath, &QToolButton::clicked, this, &TMainForm::BtnOpenFocusPathClick);
+  connect(ui->BtnOpenBakPath, &QToolButton::clicked, this, &TMainForm::BtnOpenBakPathClick);
+  // A check box's click handler runs on every change of its state, by the user or not.
+  connect(ui->cbBackupWhenTransfter, &QCheckBox::toggled, this, &TMainForm::cbBackupWhenTransfterClick);
+  connect(ui->CbCover, &QCheckBox::toggled, this, &TMainForm::CbCoverClick);
+
+  connect(ui->BtnDavaVozevor, &QToolButton::clicked, this, &TMainForm::BtnDavaVozevorClick);
+  connect(ui->BtnDirDavaVozevor, &QToolButton::clicked, this, &TMainForm::BtnDirDavaVozevorClick);
+  connect(ui->BtnBatchReturn, &QToolButton::clicked, this, &TMainForm::BtnBatchReturnClick);
+  connect(ui->BtnPiPeiDir, &QToolButton::clicked, this, &TMainForm::Button3Click);
+  connect(ui->BtnDefaultExt, &QToolButton::clicked, this, &TMainForm::BtnDefaultExtClick);
+  connect(ui->BtnReplaceFileName, &QToolButton::clicked, this, &TMainForm::BtnRepalceFileNameClick);
+  connect(ui->BtnRplaceNameOfDIR, &QToolButton::clicked, this, &TMainForm::BtnBtnRplaceNameOfDIRClick);
+
+  connect(ui->SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
+  connect(FindDialog1, &FindDialog::Find, this, [this] { FindDialog1Find(FindDialog1); });
+
+  connect(ui->BtnHelpDoc, &QToolButton::clicked, this, &TMainForm::BtnHelpDocClick);
+  connect(ui->BtnAboutus, &QToolButton::clicked, this, &TMainForm::SpeedButton5Click);
+  connect(ui->BtnClose, &QToolButton::clicked, this, &TMainForm::BtnCloseClick);
+
+  connect(N1, &QAction::triggered, this, &TMainForm::N1Click);
+  connect(N3, &QAction::triggered, this, &TMainForm::LbDocListDblClick);
+  connect(N2, &QAction::triggered, this, &TMainForm::N2Click);
+  connect(ui->LbDocList, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& pos) { PopupMenu1->popup(ui->LbDocList->viewport()->mapToGlobal(pos)); });
+  connect(ui->LbDocList, &QListWidget::clicked, this, &TMainForm::LbDocListClick);
+  connect(ui->LbDocList, &QListWidget::currentRowChanged, this, &TMainForm::LbDocListCaretMoved);
+
+  connect(TimerFirstRun, &QTimer::timeout, this, &TMainForm::TimerFirstRunTimer);
+  connect(TimerRoll, &QTimer::timeout, this, &TMainForm::TimerRollTimer);
+  connect(TimerRunAvert, &QTimer::timeout, this, &TMainForm::TimerRunAvertTimer);
+  connect(ui->WebBrowserTop, &WebBrowser::NavigateComplete2, this,
+          &TMainForm::WebBrowserTopNavigateComplete2);
+
+  // Picking a tab, the current one included, ends the state without an active tab.
+  connect(ui->PageControl1->tabBar(), &QTabBar::tabBarClicked, this, &TMainForm::ShowAllPages);
+  connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TMainForm::ShowAllPages);
+
+  for (QObject* watched :
+       std::initializer_list<QObject*>{ui->EdtPath, ui->EdtOutput, ui->LbDocList, ui->LbDocList->viewport(),
+                                       ui->PageControl1->tabBar(), ui->LbRollers, ui->LbRollers2})
+    watched->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+
+void TMainForm::FormCreate() {
+  DropErrors([&] {
+    // Qt paints every widget through a back buffer, so the panels need no double
+    // buffering of their own.
+    FAppDir = files::programFolder();
+    setWindowTitle(QStringLiteral("ZOQ文本批量代替1.5"));
+    const int W = ui->SbReplaceText->width() / 2 - 20;
+    FControls[0] = new QPixmap;
+    LoadBitmapResource(*std::get<QPixmap*>(FControls[0]), QStringLiteral("toolbuttons"),
+                       QStringLiteral("bmp"));
+    BuildPairs();
+    FitPairs(W);
+    CreateRollingLinkList();
+    LoadSettings();
+    RefreshFileList();
+    ui->WebBrowserTop->move(ui->WebBrowserTop->x(), -2000);
+    TimerFirstRun->start();
+    move(10, 10);
+    resize(960, 680);
+    ui->LbRollers->clear();
+    ui->LbRollers2->clear();
+  });
+}
+
+void TMainForm::BuildPairs() {
+  QWidget* pane = ui->SbReplaceTextContent;
+  for (int i = 1; i <= kPairCount; ++i) {
+    for (bool replace : {false, true}) {
+      auto* box = new QGroupBox(replace ? QStringLiteral("代替的文本") : QStringLiteral("原来的文本"), pane);
+      box->setObjectName(QStringLiteral("%1%2").arg(replace ? "ReplaceBox" : "FindBox").arg(i));
+      auto* memo = new QPlainTextEdit(box);
+      memo->setObjectName(QStringLiteral("%1%2").arg(replace ? "ReplaceMemo" : "FindMemo").arg(i));
+      memo->setProperty("align", QStringLiteral("client"));
+      memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+      memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+      box->setGeometry(replace ? 0 : 2, (i - 1) * kPairHeight, 0, kPairHeight);
+      alignlayout::apply(box);
+      box->show();
+      FControls[replace ? i + 3 : i] = memo;
+      FControls[replace ? i + 9 : i + 6] = box;
+    }
+  }
+}
+
+// Only the widths and the replacement boxes' left follow the pane.
+void TMainForm::FitPairs(int W) {
+  int right = 0;
+  for (int i = 1; i <= kPairCount; ++i) {
+    FindBox(i)->resize(W, FindBox(i)->height());
+    ReplaceBox(i)->setGeometry(W + 10, ReplaceBox(i)->y(), W, ReplaceBox(i)->height());
+    right = std::max(right, ReplaceBox(i)->geometry().right() + 1);
+  }
+  // The pane scrolls over what does not fit in it.
+  ui->SbReplaceTextContent->setMinimumSize(std::max(right, 0),
+                                           ReplaceBox(kPairCount)->geometry().bottom() + 1);
+}
+
+void TMainForm::FormShow() {
+  DropErrors([] {
+    if (!ShowHelpDocWhenRun || !FrmHelp) return;
+    FrmHelp->CbAutoRunHelpDoc()->setChecked(ShowHelpDocWhenRun);
+    FrmHelp->ShowModal();
+  });
+}
+
+void TMainForm::FormResize() {
+  DropErrors([&] {
+    if (!std::holds_alternative<QWidget*>(FControls[kPairCount * 4])) return;
+    const int W = ui->SbReplaceText->width() / 2 - 20;
+    FitPairs(W);
+    auto* fresh = new QPixmap;
+    LoadBitmapResource(*fresh, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
+    if (auto* old = std::get_if<QPixmap*>(&FControls[0])) delete *old;
+    FControls[0] = fresh;
+    ui->PageControl1->tabBar()->update();
+    RefitBanner();
+  });
+}
+
+void TMainForm::PageControl1DrawTab(QPainter& canvas, int, const QRect&, bool) {
+  DropErrors([&] {
+    if (auto* picture = std::get_if<QPixmap*>(&FControls[0]); picture && !(*picture)->isNull())
+      canvas.drawPixmap(0, 0, **picture);
+  });
+}
+
+void TMainForm::LoadBitmapResource(QPixmap& Bitmap, const QString& ResName, const QString& ResType) {
+  DropErrors([&] {
+    QPixmap picture;
+    if (picture.loadFromData(resource::find(ResName, ResType), "BMP")) Bitmap = picture;
+  });
+}
+
+void TMainForm::FormCloseQuery(bool& CanClose) { CanClose = true; }
+
+void TMainForm::BtnCloseClick() {
+  DropErrors([&] { close(); });
+}
+
+void TMainForm::FormDestroy() {
+  DropErrors([&] {
+    hide();
+    TimerRunAvert->stop();
+    TimerRoll->stop();
+    FreeRollingLinkList();
+  });
+  DropErrors([&] {
+    SaveSettings();
+    FWorkList.reset();
+    if (auto* picture = std::get_if<QPixmap*>(&FControls[0])) delete *picture;
+    FControls[0] = std::monostate{};
+    for (int i = 1; i <= kPairCount; ++i) {
+      for (int slot : {i, i + 3}) {
+        if (auto* memo = std::get_if<QWidget*>(&FControls[slot])) delete *memo;
+        FControls[slot] = std::monostate{};
+      }
+    }
+    OpenExitPage();
+  });
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // Sent before the window is mapped, so a modal window opened here comes up first.
+  if (!event->spontaneous()) FormShow();
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  bool CanClose = true;
+  DropErrors([&] { FormCloseQuery(CanClose); });
+  event->setAccepted(CanClose);
+}
+
+// ---------------------------------------------------------------------------
+// Pairs, output pane, status strip, file list: what the batches read and report
+
+QWidget* TMainForm::PairSlot(int pair, int offset) const {
+  if (pair < 1 || pair > kPairCount) return nullptr;
+  auto* widget = std::get_if<QWidget*>(&FControls[pair + offset]);
+  return widget ? *widget : nullptr;
+}
+
+QPlainTextEdit* TMainForm::FindMemo(int pair) const {
+  return static_cast<QPlainTextEdit*>(PairSlot(pair, 0));
+}
+
+QPlainTextEdit* TMainForm::ReplaceMemo(int pair) const {
+  return static_cast<QPlainTextEdit*>(PairSlot(pair, 3));
+}
+
+QGroupBox* TMainForm::FindBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 6)); }
+
+QGroupBox* TMainForm::ReplaceBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 9)); }
+
+std::string TMainForm::PairFindText(int pair) const {
+  const QPlainTextEdit* memo = FindMemo(pair);
+  return memo ? MemoText(*memo) : std::string();
+}
+
+std::string TMainForm::PairReplaceText(int pair) const {
+  const QPlainTextEdit* memo = ReplaceMemo(pair);
+  return memo ? MemoText(*memo) : std::string();
+}
+
+int TMainForm::ListItemCount() const { return ui->LbDocList->count(); }
+
+bool TMainForm::ListItemSelected(int index) const {
+  const QListWidgetItem* item = ui->LbDocList->item(index);
+  return item && item->isSelected();
+}
+
+std::string TMainForm::ListItemText(int index) const {
+  const QListWidgetItem* item = ui->LbDocList->item(index);
+  return item ? item->data(kNameRole).toByteArray().toStdString() : std::string();
+}
+
+int TMainForm::ListCaretIndex() const { return ui->LbDocList->currentRow(); }
+
+void TMainForm::AddOutputLine(std::string_view line) { AddMemoLine(*ui->MemoHint, line); }
+
+void TMainForm::ClearOutput() { ui->MemoHint->clear(); }
+
+void TMainForm::SetStatusText(std::string_view text) { ui->LbHint->setText(toQString(text)); }
+
+void TMainForm::SetProgressVisible(bool visible) { ui->ProgressBar1->setVisible(visible); }
+
+void TMainForm::ProgressStep() {
+  QProgressBar* bar = ui->ProgressBar1;
+  const int range = bar->maximum() - bar->minimum();
+  int next = bar->value() + 10;
+  if (next > bar->maximum() && range > 0) next = bar->minimum() + (next - bar->maximum()) % range;
+  bar->setValue(next);
+}
+
+int TMainForm::ActiveTabIndex() const { return m_noActiveTab ? -1 : ui->PageControl1->currentIndex(); }
+
+void TMainForm::SetActiveTabIndex(int index) {
+  if (index >= 0 && index < ui->PageControl1->count()) {
+    ui->PageControl1->setCurrentIndex(index);
+    ShowAllPages();
+    return;
+  }
+  // A tab widget always has a current page; with no tab active none of them shows.
+  m_noActiveTab = true;
+  if (auto* pages = ui->PageControl1->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    pages->hide();
+}
+
+void TMainForm::ShowAllPages() {
+  if (!m_noActiveTab) return;
+  m_noActiveTab = false;
+  if (auto* pages = ui->PageControl1->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    pages->show();
+}
+
+// ---------------------------------------------------------------------------
+// Settings file and pair files
+
+void TMainForm::LoadSettings() {
+  DropErrors([&] {
+    if (!FIni) FIni = std::make_unique<profile::IniFile>(FAppDir + "defualt.ini");
+    const std::string base = files::homeFolder() + "ZOQSoft/DavaVozevor/";
+    const std::pair<QLineEdit*, std::pair<const char*, std::string>> texts[] = {
+        {ui->EdtPath, {"RECPath", base + "source/"}},
+        {ui->EdtOutput, {"OutputPath", base + "output/"}},
+        {ui->EdtBackupPath, {"BackupPath", base + "bak/"}},
+        {ui->EditOldFileName, {"OldFileName", ""}},
+        {ui->EditNewFileName, {"NewFileName", ""}},
+        {ui->EdtEXT, {"EdtEXT", std::string(kDefaultExtensions)}},
+    };
+    for (const auto& [field, key] : texts)
+      field->setText(toQString(FIni->ReadString("default", key.first, key.second)));
+    ui->cbBackupWhenTransfter->setChecked(FIni->ReadBool("default", "BackupWhenT", false));
+    ui->CbCover->setChecked(FIni->ReadBool("default", "CbCover", false));
+    SetActiveTabIndex(FIni->ReadInteger("default", "BatchType", 0));
+    ShowHelpDocWhenRun = FIni->ReadBool("defualt", "ShowHelpDocWhenRun", true);
+    for (int i = 1; i <= kPairCount; ++i) {
+      for (auto [kind, memo] :
+           {std::pair{"KeyText", FindMemo(i)}, std::pair{"ReplaceText", ReplaceMemo(i)}}) {
+        const std::string path = PairFile(FAppDir, kind, i);
+        if (files::fileExists(path)) SetMemoText(*memo, files::readFile(path));
+      }
+    }
+    FCurDir = FieldText(ui->EdtPath);
+    FListIndex = FIni->ReadInteger("default", "curListIndex", 0);
+    if (FListIndex >= 0 && FListIndex < ui->LbDocList->count())
+      ui->LbDocList->setCurrentRow(FListIndex, QItemSelectionModel::NoUpdate);
+  });
+}
+
+void TMainForm::SaveSettings() {
+  DropErrors([&] {
+    if (!FIni) return;
+    FIni->WriteString("default", "RECPath", FieldText(ui->EdtPath));
+    FIni->WriteString("default", "OutputPath", FieldText(ui->EdtOutput));
+    FIni->WriteString("default", "OldFileName", FieldText(ui->EditOldFileName));
+    FIni->WriteString("default", "NewFileName", FieldText(ui->EditNewFileName));
+    FIni->WriteString("default", "EdtEXT", FieldText(ui->EdtEXT));
+    FIni->WriteBool("default", "BackupWhenT", ui->cbBackupWhenTransfter->isChecked());
+    FIni->WriteBool("default", "CbCover", ui->CbCover->isChecked());
+    FIni->WriteString("default", "BackupPath", FieldText(ui->EdtBackupPath));
+    FIni->WriteInteger("default", "BatchType", ActiveTabIndex());
+    FIni->WriteBool("defualt", "ShowHelpDocWhenRun", ShowHelpDocWhenRun);
+    for (int i = 1; i <= kPairCount; ++i) {
+      files::saveFile(PairFile(FAppDir, "KeyText", i), PairFindText(i));
+      files::saveFile(PairFile(FAppDir, "ReplaceText", i), PairReplaceText(i));
+    }
+    FIni->WriteInteger("default", "curListIndex", ListCaretIndex());
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Source folder and file list
+
+void TMainForm::RefreshFileList() {
+  DropErrors([&] {
+    if (FCurDir.empty()) return;
+    if (!files::folderExists(FCurDir)) files::createFolders(FCurDir);
+    std::vector<std::string> found;
+    ListFolderFiles(FCurDir + "/", found);
+    struct Name {
+      std::string bytes;
+      QString shown;
+    };
+    std::vector<Name> names;
+    names.reserve(found.size());
+    for (const std::string& path : found) {
+      std::string bare = path.substr(path.rfind('/') + 1);
+      QString shown = toQString(bare);
+      names.push_back({std::move(bare), std::move(shown)});
+    }
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(), [&](const Name& a, const Name& b) {
+      const int order = collator.compare(a.shown, b.shown);
+      return order != 0 ? order < 0 : a.bytes < b.bytes;
+    });
+
+    QListWidget* list = ui->LbDocList;
+    m_refilling = true;
+    list->clear();
+    for (const Name& name : names) {
+      auto* item = new QListWidgetItem(name.shown, list);
+      item->setData(kNameRole, QByteArray::fromStdString(name.bytes));
+    }
+    // The caret goes to the saved index, or stays on the first file when the index is
+    // outside the list; nothing is selected.
+    const int caret =
+        FListIndex >= 0 && FListIndex < list->count() ? FListIndex : (list->count() > 0 ? 0 : -1);
+    list->setCurrentRow(caret, QItemSelectionModel::NoUpdate);
+    list->clearSelection();
+    m_refilling = false;
+  });
+  m_refilling = false;
+}
+
+std::string TMainForm::GetSourceFolder() {
+  try {
+    FCurDir = NormalizeFolderPath(FieldText(ui->EdtPath));
+    const std::string drive = ExtractFileDrive(FCurDir);
+    if (!DriveExists(drive)) {
+      msgbox::ShowMessage(
+          toQString(CodePageText("磁盘") + drive + CodePageText("不存在，请重选择一个路径。")));
+      ui->EdtPath->setFocus();
+      return {};
+    }
+    if (!files::folderExists(FCurDir)) files::createFolders(FCurDir);
+    return FCurDir;
+  } catch (...) {
+    DropErrors([&] {
+      msgbox::ShowMessage(QStringLiteral("请选择一个合法的文件夹名称"));
+      ui->EdtPath->setFocus();
+    });
+    return {};
+  }
+}
+
+void TMainForm::BtnOpenDirClick() {
+  DropErrors([&] {
+    const std::string folder = GetSourceFolder();
+    if (folder.empty()) return;
+    FCurDir = folder;
+    OpenFolderInExplorer(FCurDir);
+  });
+}
+
+void TMainForm::BtnSelectDirClick() {
+  DropErrors([&] {
+    if (!FrmDirSelect) FrmDirSelect = new TFrmDirSelect(this);
+    const std::string typed = FieldText(ui->EdtPath);
+    if (files::folderExists(typed)) DropErrors([&] { FrmDirSelect->SetPath(typed); });
+    FrmDirSelect->exec();
+    if (FrmDirSelect->SelectedPath.empty()) return;
+    FCurDir = FrmDirSelect->SelectedPath;
+    ui->EdtPath->setText(toQString(FCurDir));
+    RefreshFileList();
+  });
+}
+
+void TMainForm::EdtPathKeyDown(int Key) {
+  if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
+  ReportErrors([&] {
+    FCurDir = Trimmed(FieldText(ui->EdtPath));
+    RefreshFileList();
+    if (ui->CbCover->isChecked()) ui->EdtOutput->setText(ui->EdtPath->text());
+  });
+}
+
+void TMainForm::EdtPathExit() {
+  DropErrors([&] {
+    FCurDir = Trimmed(FieldText(ui->EdtPath));
+    if (files::folderExists(FCurDir)) {
+      RefreshFileList();
+    } else {
+      msgbox::ShowMessage(QStringLiteral("请输入一个合法的路径"));
+      ui->EdtPath->setFocus();
+    }
+    if (ui->CbCover->isChecked()) ui->EdtOutput->setText(ui->EdtPath->text());
+  });
+}
+
+void TMainForm::LbDocListClick() {
+  DropErrors([&] {
+    const int caret = ListCaretIndex();
+    if (caret < 0) return;
+    const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + ListItemText(caret);
+    ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(toQString(path)));
+    SetMemoText(*ui->MemoHint, files::readFile(path));
+  });
+}
+
+// Every caret move but a refill's own placement and a mouse press (whose click follows).
+void TMainForm::LbDocListCaretMoved() {
+  if (m_refilling || m_mouseOnList) return;
+  LbDocListClick();
+}
+
+void TMainForm::LbDocListDblClick() {
+  ReportErrors([&] {
+    const int caret = ListCaretIndex();
+    if (caret < 0) return;
+    OpenPathOrUrl(FCurDir + "/" + ListItemText(caret));
+  });
+}
+
+void TMainForm::LbDocListKeyDown(int Key) {
+  if (Key != Qt::Key_F5) return;
+  DropErrors([&] {
+    FCurDir = NormalizeFolderPath(FieldText(ui->EdtPath));
+    RefreshFileList();
+  });
+}
+
+void TMainForm::N1Click() {
+  DropErrors([&] { RefreshFileList(); });
+}
+
+void TMainForm::N2Click() {
+  DropErrors([&] {
+    const int caret = ListCaretIndex();
+    if (caret < 0) {
+      msgbox::ShowMessage(QStringLiteral("请选择一个文件"));
+      ui->LbDocList->setFocus();
+      return;
+    }
+    shell::openInTextEditor(FCurDir + "/" + ListItemText(caret));
+  });
+}
+
+void TMainForm::CbCoverClick() {
+  ReportErrors([&] {
+    if (ui->CbCover->isChecked())
+      ui->EdtOutput->setText(toQString(NormalizeFolderPath(FieldText(ui->EdtPath))));
+  });
+}
+
+void TMainForm::EdtOutputExit() {
+  DropErrors([&] { ui->CbCover->setChecked(false); });
+}
+
+void TMainForm::EdtOutputKeyDown(int Key) {
+  if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
+  DropErrors([&] { ui->CbCover->setChecked(false); });
+}
+
+void TMainForm::BtnOpenBakPathClick() {
+  DropErrors([&] {
+    const std::string folder = NormalizeFolderPath(FieldText(ui->EdtBackupPath));
+    if (files::folderExists(folder)) OpenFolderInExplorer(folder);
+  });
+}
+
+void TMainForm::BtnOpenFocusPathClick() {
+  DropErrors([&] {
+    const std::string folder = FieldText(ui->EdtOutput);
+    if (files::folderExists(folder)) OpenFolderInExplorer(folder);
+  });
+}
+
+// A field is left when the focus moves to another control of this window; the window
+// losing the activation (a message box, another program) or a popup does not count.
+bool TMainForm::LeavesField(const QEvent* event) const {
+  if (m_destroying || !isVisible()) return false;
+  switch (static_cast<const QFocusEvent*>(event)->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+    case Qt::NoFocusReason:
+      return false;
+    default:
+      return true;
+  }
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == ui->PageControl1->tabBar()) {
+    if (type != QEvent::Paint) return false;
+    // The tab row shows the tab-strip picture instead of the tabs and their captions.
+    auto* bar = ui->PageControl1->tabBar();
+    QPainter canvas(bar);
+    for (int i = 0; i < bar->count(); ++i)
+      PageControl1DrawTab(canvas, i, bar->tabRect(i), i == bar->currentIndex());
+    return true;
+  }
+  if (watched == ui->LbDocList->viewport()) {
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+        type != QEvent::MouseButtonDblClick)
+      return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    // The right button only opens the popup menu; caret and selection stay.
+    if (mouse->button() == Qt::RightButton) return true;
+    if (mouse->button() != Qt::LeftButton) return false;
+    m_mouseOnList = type != QEvent::MouseButtonRelease;
+    if (type == QEvent::MouseButtonDblClick) LbDocListDblClick();
+    return false;
+  }
+  if (watched == ui->LbRollers || watched == ui->LbRollers2) {
+    auto* label = static_cast<QLabel*>(watched);
+    if (type == QEvent::MouseButtonPress) LbRollersMouseDown(label);
+    if (type == QEvent::Enter) LbRollersMouseEnter(label);
+    if (type == QEvent::Leave) LbRollersMouseLeave(label);
+    return false;
+  }
+  if (type == QEvent::KeyPress) {
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    if (watched == ui->EdtPath) EdtPathKeyDown(key);
+    if (watched == ui->EdtOutput) EdtOutputKeyDown(key);
+    if (watched == ui->LbDocList) LbDocListKeyDown(key);
+  } else if (type == QEvent::FocusOut && LeavesField(event)) {
+    if (watched == ui->EdtPath) EdtPathExit();
+    if (watched == ui->EdtOutput) EdtOutputExit();
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Output pane
+
+void TMainForm::SpeedButton1Click() {
+  FFindPos = 0;
+  DropErrors([&] { FindDialog1->Execute(); });
+}
+
+void TMainForm::FindDialog1Find(FindDialog* Sender) {
+  ReportErrors([&] {
+    FindDialog::Options options = Sender->options();
+    const QString shown = Sender->FindText();
+    const std::string find = fromQString(shown);
+    const PaneSearchResult result =
+        SearchPane(MemoText(*ui->MemoHint), find, FFindPos, options.testFlag(FindDialog::FindNext));
+    options.setFlag(FindDialog::FindNext, result.findNext);
+    Sender->setOptions(options);
+    FFindPos = result.findPos;
+    if (FFindPos > 0) {
+      SelectMemoBytes(*ui->MemoHint, static_cast<std::size_t>(FFindPos - 1), find.size());
+      ui->MemoHint->setFocus();
+      return;
+    }
+    const QString quoted = QLatin1Char('"') + shown + QLatin1Char('"');
+    msgbox::ShowError((result.findNext ? QStringLiteral("There are no further occurences of ")
+                                       : QStringLiteral("Could not find ")) +
+                      quoted + QStringLiteral(" in Memo1."));
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Batches
+
+void TMainForm::BtnDavaVozevorClick() {
+  // Replacement in the selected files of the list.
+}
+
+void TMainForm::cbBackupWhenTransfterClick() {
+  DropErrors([&] {
+    if (!ui->cbBackupWhenTransfter->isChecked()) FLastBatchMode = 0;
+  });
+}
+
+void TMainForm::BtnDefaultExtClick() {
+  DropErrors([&] { ui->EdtEXT->setText(toQString(CodePageText(kDefaultExtensions))); });
+}
+
+void TMainForm::BtnDirDavaVozevorClick() {
+  // Replacement in every matching file of the folder tree.
+}
+
+void TMainForm::BtnBatchReturnClick() {
+  // Restore of the last batch from the backup folder.
+}
+
+void TMainForm::BtnRepalceFileNameClick() {
+  // Renaming of the files of the current folder.
+}
+
+void TMainForm::BtnBtnRplaceNameOfDIRClick() {
+  // Renaming of the matching files of the folder tree.
+}
+
+void TMainForm::Button3Click() {
+  // Pattern replacement in the folder tree.
+}
+
+// ---------------------------------------------------------------------------
+// Banner and rolling links
+
+void TMainForm::TimerFirstRunTimer() {
+  // Fires once; the first banner page is loaded here.
+  TimerFirstRun->stop();
+}
+
+void TMainForm::TimerRunAvertTimer() {
+  // Loads another banner page now and then.
+}
+
+void TMainForm::TimerRollTimer() {
+  // Puts the next two rolling links on the labels.
+}
+
+void TMainForm::WebBrowserTopNavigateComplete2() {
+  // Judges the banner page shown and fits or parks the banner.
+}
+
+void TMainForm::RefitBanner() {
+  // Fits the banner over its panel again after a resize.
+}
+
+void TMainForm::OpenExitPage() {
+  // Opens the page that the banner names, or the home page, at the end.
+}
+
+void TMainForm::LbRollersMouseDown(QLabel*) {
+  // Opens the target of the label's link.
+}
+
+void TMainForm::LbRollersMouseEnter(QLabel*) {
+  // Link look while the pointer is over the label.
+}
+
+void TMainForm::LbRollersMouseLeave(QLabel*) {
+  // Plain look again.
+}
+
+// ---------------------------------------------------------------------------
+// Help and about windows
+
+void TMainForm::BtnHelpDocClick() {
+  DropErrors([] {
+    if (FrmHelp) FrmHelp->Show();
+  });
+}
+
+void TMainForm::SpeedButton5Click() {
+  DropErrors([] {
+    if (FrmVersion) FrmVersion->Show();
+  });
+}

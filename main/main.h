@@ -1,0 +1,173 @@
+#pragma once
+// The main window: the source, output and backup folder fields, the file list, the
+// content and file-name tabs with the three find/replace pairs, the output pane with
+// its search, the status strip, the banner and the rolling labels. Its behaviour sits
+// in event handlers named after their controls; texts are code-page byte strings.
+#include <QWidget>
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace Ui {
+class TMainForm;
+}
+namespace profile {
+class IniFile;
+}
+class FindDialog;
+class QAction;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPainter;
+class QPixmap;
+class QPlainTextEdit;
+class QTimer;
+class TFrmDirSelect;
+class WorkText;
+
+class TMainForm final : public QWidget {
+  Q_OBJECT
+  Q_DISABLE_COPY(TMainForm)
+
+ public:
+  explicit TMainForm(QWidget* parent = nullptr);
+  // Runs FormDestroy: the settings are saved here and nowhere else.
+  ~TMainForm() override;
+
+  // The components that the form's layout holds besides its controls. The layout's file
+  // dialogs SaveDialog1 and OpenDialog1 are never opened and are left out.
+  QMenu* PopupMenu1 = nullptr;
+  QAction* N1 = nullptr;
+  QAction* N3 = nullptr;
+  QAction* N2 = nullptr;
+  FindDialog* FindDialog1 = nullptr;
+  QTimer* TimerFirstRun = nullptr;
+  QTimer* TimerRoll = nullptr;
+  QTimer* TimerRunAvert = nullptr;
+  QTimer* TimerCheckTopBrowser = nullptr;
+  TFrmDirSelect* FrmDirSelect = nullptr;  // created on first use, owned by the window
+
+  // Pair 1 to 3, built at start inside the replace pane; null before that.
+  QPlainTextEdit* FindMemo(int pair) const;
+  QPlainTextEdit* ReplaceMemo(int pair) const;
+  QGroupBox* FindBox(int pair) const;
+  QGroupBox* ReplaceBox(int pair) const;
+
+  // What the batches read and report, in code-page bytes.
+  std::string PairFindText(int pair) const;  // untrimmed, lines joined by CR LF
+  std::string PairReplaceText(int pair) const;
+  int ListItemCount() const;
+  bool ListItemSelected(int index) const;  // false beyond the list
+  std::string ListItemText(int index) const;
+  int ListCaretIndex() const;  // -1 without a caret item
+  void AddOutputLine(std::string_view line);
+  void ClearOutput();
+  void SetStatusText(std::string_view text);
+  // The progress bar runs from 0 to 100 in steps of 10 and starts over past the end.
+  void SetProgressVisible(bool visible);
+  void ProgressStep();
+  // The active tab, -1 while none is (a stored tab index other than 0 or 1).
+  int ActiveTabIndex() const;
+  void SetActiveTabIndex(int index);
+
+  // Start-up and shut-down.
+  void FormCreate();
+  void FormShow();
+  void FormResize();
+  void FormCloseQuery(bool& CanClose);
+  void FormDestroy();
+  void PageControl1DrawTab(QPainter& canvas, int TabIndex, const QRect& Rect, bool Active);
+  static void LoadBitmapResource(QPixmap& Bitmap, const QString& ResName, const QString& ResType);
+
+  // Settings file and pair files.
+  void LoadSettings();
+  void SaveSettings();
+
+  // Source folder and file list.
+  void RefreshFileList();
+  std::string GetSourceFolder();
+  void BtnSelectDirClick();
+  void BtnOpenDirClick();
+  void EdtPathKeyDown(int Key);
+  void EdtPathExit();
+  void LbDocListClick();
+  void LbDocListDblClick();
+  void LbDocListKeyDown(int Key);
+  void N1Click();
+  void N2Click();
+  void CbCoverClick();
+  void EdtOutputExit();
+  void EdtOutputKeyDown(int Key);
+  void BtnOpenBakPathClick();
+  void BtnOpenFocusPathClick();
+
+  // Output pane.
+  void SpeedButton1Click();
+  void FindDialog1Find(FindDialog* Sender);
+
+  // Batches.
+  void BtnDavaVozevorClick();
+  void cbBackupWhenTransfterClick();
+  void BtnDefaultExtClick();
+  void BtnDirDavaVozevorClick();
+  void BtnBatchReturnClick();
+  void BtnRepalceFileNameClick();
+  void BtnBtnRplaceNameOfDIRClick();
+  void Button3Click();
+
+  // Banner and rolling links.
+  void TimerFirstRunTimer();
+  void TimerRunAvertTimer();
+  void TimerRollTimer();
+  void WebBrowserTopNavigateComplete2();
+  void RefitBanner();
+  void OpenExitPage();
+  void LbRollersMouseDown(QLabel* Sender);
+  void LbRollersMouseEnter(QLabel* Sender);
+  void LbRollersMouseLeave(QLabel* Sender);
+
+  // Help and about windows.
+  void BtnHelpDocClick();
+  void SpeedButton5Click();
+  void BtnCloseClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // The widget in slot pair + offset of FControls; null before the pairs are built.
+  QWidget* PairSlot(int pair, int offset) const;
+  void BuildPairs();
+  void FitPairs(int W);
+  void BindEvents();
+  void ShowAllPages();
+  void LbDocListCaretMoved();
+  bool LeavesField(const QEvent* event) const;
+
+  std::unique_ptr<Ui::TMainForm> ui;
+
+  int FFindPos = 0;
+  bool BannerNavigated = false;
+  int FLastBatchMode = 0;
+  std::string FAppDir;
+  std::unique_ptr<WorkText> FWorkList;
+  int FListIndex = 0;
+  std::string FCurDir;
+  std::unique_ptr<profile::IniFile> FIni;
+  // Slot 0 the tab-strip picture; 1-3 the find memos, 4-6 the replacement memos, 7-9
+  // and 10-12 the boxes around them.
+  std::array<std::variant<std::monostate, QPixmap*, QWidget*>, 13> FControls;
+
+  bool m_noActiveTab = false;
+  bool m_refilling = false;
+  bool m_mouseOnList = false;
+  bool m_destroying = false;
+};
+
+extern TMainForm* MainForm;
