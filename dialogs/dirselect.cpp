@@ -67,7 +67,11 @@ void TFrmDirSelect::BtnAddPathClick() {
     if (!FormAddPath) FormAddPath = new TFormAddPath(this);
     FormAddPath->exec();
     if (!FormAddPath->Confirmed) return;
-    const std::string path = Path() + "/" + FormAddPath->FolderName;
+    // Without a selected folder there is nothing to make the folder in; the root is
+    // not taken for it.
+    const std::string parent = Path();
+    if (isBlank(parent)) return;
+    const std::string path = parent + "/" + FormAddPath->FolderName;
     files::createFolders(path);
     // A folder that could not be made cannot be selected: the tree stays as it was.
     if (!SetPath(path)) return;

@@ -1,14 +1,16 @@
 #pragma once
 // A tree of the file system's folders, rooted at "/", that follows changes on disk and
-// renames a folder when its name is edited in place. Paths go in and out as code-page
-// bytes. Key presses are reported before the tree moves, mouse presses and
-// double-clicks after the tree has handled them.
+// renames a folder when its name is edited in place. Dot-folders are left out, as the
+// file manager leaves them out, except on the way to a folder that was set as the path.
+// Paths go in and out as code-page bytes. Key presses are reported before the tree
+// moves, mouse presses and double-clicks after the tree has handled them.
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeView>
 #include <string>
 
 class QFileSystemModel;
+class DotFolderFilter;
 
 class FolderTree final : public QTreeView {
   Q_OBJECT
@@ -27,8 +29,8 @@ class FolderTree final : public QTreeView {
   void Refresh(const QModelIndex& item);
   // The item shown at the top of the view; invalid when the tree is empty.
   QModelIndex TopItem() const;
-
-  QFileSystemModel* fileModel() const { return m_model; }
+  // The item that shows the folder; invalid while the tree does not show it.
+  QModelIndex itemOf(const std::string& path) const;
 
  signals:
   void keyDown(QKeyEvent* event);
@@ -41,7 +43,12 @@ class FolderTree final : public QTreeView {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
+  void installModel();
+  void repairSoon();
   void refreshFolder(const QModelIndex& folder);
 
-  QFileSystemModel* m_model;
+  QFileSystemModel* m_model = nullptr;
+  DotFolderFilter* m_filter = nullptr;
+  std::string m_lastSelected;
+  bool m_repairPending = false;
 };
