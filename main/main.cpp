@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -97,6 +98,13 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 }
 
 std::string FieldText(const QLineEdit* field) { return fromQString(field->text()); }
+
+// A one-line field holds a pasted line break as it stands; in the settings file it
+// would start a line of its own, so a value is kept up to its first line end.
+std::string SettingsText(const QLineEdit* field) {
+  std::string text = FieldText(field);
+  return text.substr(0, text.find_first_of("\r\n"));
+}
 
 std::string Trimmed(const std::string& text) { return std::string(TrimControlChars(text)); }
 
@@ -224,9 +232,9 @@ void TMainForm::BindEvents() {
   connect(ui->PageControl1->tabBar(), &QTabBar::tabBarClicked, this, &TMainForm::ShowAllPages);
   connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TMainForm::ShowAllPages);
 
-  for (QObject* watched :
-       std::initializer_list<QObject*>{ui->EdtPath, ui->EdtOutput, ui->LbDocList, ui->LbDocList->viewport(),
-                                       ui->PageControl1->tabBar(), ui->LbRollers, ui->LbRollers2})
+  for (QObject* watched : std::initializer_list<QObject*>{
+           ui->EdtPath, ui->EdtOutput, ui->LbDocList, ui->LbDocList->viewport(), ui->PageControl1->tabBar(),
+           ui->LbRollers, ui->LbRollers2, ui->Panel11, ui->Panel12})
     watched->installEventFilter(this);
 }
 
@@ -492,14 +500,14 @@ void TMainForm::LoadSettings() {
 void TMainForm::SaveSettings() {
   DropErrors([&] {
     if (!FIni) return;
-    FIni->WriteString("default", "RECPath", FieldText(ui->EdtPath));
-    FIni->WriteString("default", "OutputPath", FieldText(ui->EdtOutput));
-    FIni->WriteString("default", "OldFileName", FieldText(ui->EditOldFileName));
-    FIni->WriteString("default", "NewFileName", FieldText(ui->EditNewFileName));
-    FIni->WriteString("default", "EdtEXT", FieldText(ui->EdtEXT));
+    FIni->WriteString("default", "RECPath", SettingsText(ui->EdtPath));
+    FIni->WriteString("default", "OutputPath", SettingsText(ui->EdtOutput));
+    FIni->WriteString("default", "OldFileName", SettingsText(ui->EditOldFileName));
+    FIni->WriteString("default", "NewFileName", SettingsText(ui->EditNewFileName));
+    FIni->WriteString("default", "EdtEXT", SettingsText(ui->EdtEXT));
     FIni->WriteBool("default", "BackupWhenT", ui->cbBackupWhenTransfter->isChecked());
     FIni->WriteBool("default", "CbCover", ui->CbCover->isChecked());
-    FIni->WriteString("default", "BackupPath", FieldText(ui->EdtBackupPath));
+    FIni->WriteString("default", "BackupPath", SettingsText(ui->EdtBackupPath));
     FIni->WriteInteger("default", "BatchType", ActiveTabIndex());
     FIni->WriteBool("defualt", "ShowHelpDocWhenRun", ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
@@ -698,6 +706,18 @@ void TMainForm::BtnOpenFocusPathClick() {
   });
 }
 
+// The rolling labels size themselves to their text; their panel keeps them at its
+// right edge. A new text asks the panel for a new layout, which comes here first.
+void TMainForm::FitRollingLabel(QLabel* label) {
+  const int width = label->text().isEmpty() ? 0 : label->sizeHint().width();
+  if (width == label->width()) return;
+  label->resize(width, label->height());
+  if (QLayout* layout = label->parentWidget()->layout()) {
+    layout->invalidate();
+    layout->activate();
+  }
+}
+
 // A field is left when the focus moves to another control of this window; the window
 // losing the activation (a message box, another program) or a popup does not count.
 bool TMainForm::LeavesField(const QEvent* event) const {
@@ -734,6 +754,11 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() != Qt::LeftButton) return false;
     m_mouseOnList = type != QEvent::MouseButtonRelease;
     if (type == QEvent::MouseButtonDblClick) LbDocListDblClick();
+    return false;
+  }
+  if (watched == ui->Panel11 || watched == ui->Panel12) {
+    if (type == QEvent::LayoutRequest)
+      FitRollingLabel(watched == ui->Panel11 ? ui->LbRollers : ui->LbRollers2);
     return false;
   }
   if (watched == ui->LbRollers || watched == ui->LbRollers2) {
@@ -799,7 +824,7 @@ void TMainForm::cbBackupWhenTransfterClick() {
 }
 
 void TMainForm::BtnDefaultExtClick() {
-  DropErrors([&] { ui->EdtEXT->setText(toQString(CodePageText(kDefaultExtensions))); });
+  DropErrors([&] { ui->EdtEXT->setText(toQString(kDefaultExtensions)); });
 }
 
 void TMainForm::BtnDirDavaVozevorClick() {

@@ -148,6 +148,7 @@ class TMainForm final : public QWidget {
   void BindEvents();
   void ShowAllPages();
   void LbDocListCaretMoved();
+  void FitRollingLabel(QLabel* label);
   bool LeavesField(const QEvent* event) const;
 
   std::unique_ptr<Ui::TMainForm> ui;

@@ -277,6 +277,18 @@ TEST_F(MainFormLayoutTest, WindowButtonsKeepTheirPlaceWhenTheWindowGrows) {
   EXPECT_EQ(buttons->pos(), before);
 }
 
+TEST_F(MainFormLayoutTest, RollingLabelsTakeTheWidthOfTheirTextAtTheRightOfTheirPanels) {
+  Start();
+  Show();
+  for (const char* name : {"LbRollers", "LbRollers2"}) {
+    auto* label = Find<QLabel>(name);
+    label->setText(QStringLiteral("ZOQ软件最新下载"));
+    EXPECT_TRUE(waitUntil([&] { return label->width() == label->sizeHint().width(); }, 1000)) << name;
+    EXPECT_EQ(label->geometry().right(), label->parentWidget()->width() - 1) << name;
+    EXPECT_EQ(label->height(), label->parentWidget()->height()) << name;
+  }
+}
+
 TEST_F(MainFormLayoutTest, TabRowDrawsWithoutMessageAndTabsStillSwitch) {
   Start();
   Show();

@@ -259,6 +259,21 @@ TEST_F(MainFormSettingsTest, UnwritableProgramFolderSavesNothing) {
   EXPECT_EQ(boxes.texts(), QString());
 }
 
+// A line break pasted into a field cannot reach the settings file, where it would cut
+// the value and start a key or section of its own.
+TEST_F(MainFormSettingsTest, LineBreakInAFieldStaysOutOfTheSettingsFile) {
+  Start();
+  Field("EditOldFileName")->setText(QStringLiteral("first\r\n[defualt]\r\nShowHelpDocWhenRun=1"));
+  Field("EdtEXT")->setText(QStringLiteral("txt\nBatchType=1"));
+  Stop();
+  EXPECT_EQ(IniKeys(m_app.read("defualt.ini")).find("defualt.ShowHelpDocWhenRun=1"), std::string::npos);
+  Start();
+  EXPECT_EQ(Field("EditOldFileName")->text(), QStringLiteral("first"));
+  EXPECT_EQ(Field("EdtEXT")->text(), QStringLiteral("txt"));
+  EXPECT_FALSE(ShowHelpDocWhenRun);
+  EXPECT_EQ(form->ActiveTabIndex(), 0);
+}
+
 // Settings are written by the normal end alone.
 TEST_F(MainFormSettingsTest, NothingIsWrittenBeforeTheEnd) {
   Start();
