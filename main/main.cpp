@@ -234,7 +234,7 @@ void TMainForm::BindEvents() {
 
   for (QObject* watched : std::initializer_list<QObject*>{
            ui->EdtPath, ui->EdtOutput, ui->LbDocList, ui->LbDocList->viewport(), ui->PageControl1->tabBar(),
-           ui->LbRollers, ui->LbRollers2, ui->Panel11, ui->Panel12})
+           ui->LbRollers, ui->LbRollers2, ui->Panel11, ui->Panel12, ui->SbReplaceText})
     watched->installEventFilter(this);
 }
 
@@ -735,6 +735,12 @@ bool TMainForm::LeavesField(const QEvent* event) const {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // The tab page is laid out after the window's own resize (and only once shown), so
+  // the pairs follow the pane's size, not just the window's.
+  if (watched == ui->SbReplaceText) {
+    if (type == QEvent::Resize) FormResize();
+    return false;
+  }
   if (watched == ui->PageControl1->tabBar()) {
     if (type != QEvent::Paint) return false;
     // The tab row shows the tab-strip picture instead of the tabs and their captions.
