@@ -22,6 +22,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -48,7 +49,10 @@
 #include "platform/shell.h"
 #include "ui_main.h"
 #include "web/aboutus.h"
+#include "web/bannerbrowser.h"
 #include "web/helpFrm.h"
+#include "web/rollinglabels.h"
+#include "web/webserver.h"
 
 TMainForm* MainForm = nullptr;
 
@@ -109,6 +113,16 @@ std::string SettingsText(const QLineEdit* field) {
 std::string Trimmed(const std::string& text) { return std::string(TrimControlChars(text)); }
 
 std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8); }
+
+// A caption comes from the banner page and is text. A tooltip that looks like markup
+// is drawn as markup, pictures and styles that the page names included, so a caption
+// just put up as the tooltip is given as escaped text.
+void KeepToolTipPlain(QLabel& label) {
+  const QString tip = label.toolTip();
+  if (tip == label.text() && Qt::mightBeRichText(tip))
+    label.setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + tip.toHtmlEscaped() +
+                     QStringLiteral("</p>"));
+}
 
 // Pair file i of the program folder: "KeyText%d.txt" or "ReplaceText%d.txt".
 std::string PairFile(const std::string& folder, const char* kind, int pair) {
@@ -769,7 +783,8 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == ui->LbRollers || watched == ui->LbRollers2) {
     auto* label = static_cast<QLabel*>(watched);
-    if (type == QEvent::MouseButtonPress) LbRollersMouseDown(label);
+    // The second press of a double click comes as the double-click event alone.
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) LbRollersMouseDown(label);
     if (type == QEvent::Enter) LbRollersMouseEnter(label);
     if (type == QEvent::Leave) LbRollersMouseLeave(label);
     return false;
@@ -856,41 +871,62 @@ void TMainForm::Button3Click() {
 // ---------------------------------------------------------------------------
 // Banner and rolling links
 
+// Fires once, about a second after start, also while the help window holds the start.
 void TMainForm::TimerFirstRunTimer() {
-  // Fires once; the first banner page is loaded here.
-  TimerFirstRun->stop();
+  DropErrors([&] {
+    TimerFirstRun->stop();
+    QCoreApplication::processEvents();
+    NavigateBanner(*ui->WebBrowserTop, BannerPage::First);
+  });
 }
 
 void TMainForm::TimerRunAvertTimer() {
-  // Loads another banner page now and then.
+  try {
+    NavigateBannerForTick(*ui->WebBrowserTop, DrawBannerTick());
+  } catch (...) {
+    DropErrors([&] { TimerRunAvert->stop(); });
+  }
 }
 
 void TMainForm::TimerRollTimer() {
-  // Puts the next two rolling links on the labels.
+  try {
+    for (QLabel* label : {ui->LbRollers, ui->LbRollers2}) label->setTextFormat(Qt::PlainText);
+    TurnRollingLabels(*ui->LbRollers, *ui->LbRollers2);
+    for (QLabel* label : {ui->LbRollers, ui->LbRollers2}) KeepToolTipPlain(*label);
+  } catch (...) {
+    DropErrors([&] { TimerRoll->stop(); });
+  }
 }
 
+// Every completion, the top page's or a frame's, judges the top page again; the links
+// are read from the first one only, whatever that reading finds.
 void TMainForm::WebBrowserTopNavigateComplete2() {
-  // Judges the banner page shown and fits or parks the banner.
+  DropErrors([&] {
+    CheckBannerPage(*ui->WebBrowserTop, ui->SbAvert->width(), ui->SbAvert->height());
+    BannerNavigated = true;
+    if (!RollingLinksLoaded) {
+      LoadRollingLinks(*ui->WebBrowserTop);
+      RollingLinksLoaded = true;
+    }
+  });
 }
 
 void TMainForm::RefitBanner() {
-  // Fits the banner over its panel again after a resize.
+  RefitBannerBrowser(*ui->WebBrowserTop, BannerNavigated, ui->SbAvert->width(), ui->SbAvert->height());
 }
 
-void TMainForm::OpenExitPage() {
-  // Opens the page that the banner names, or the home page, at the end.
+void TMainForm::OpenExitPage() { ::OpenExitPage(*ui->WebBrowserTop, WebServerUrl(kHomePagePath)); }
+
+void TMainForm::LbRollersMouseDown(QLabel* Sender) {
+  DropErrors([&] { OpenRollingLabelTarget(*Sender); });
 }
 
-void TMainForm::LbRollersMouseDown(QLabel*) {
-  // Opens the target of the label's link.
+void TMainForm::LbRollersMouseEnter(QLabel* Sender) {
+  DropErrors([&] { SetRollingLabelLook(*Sender, true); });
 }
 
-void TMainForm::LbRollersMouseEnter(QLabel*) {
-  // Link look while the pointer is over the label.
-}
-
-void TMainForm::LbRollersMouseLeave(QLabel*) {
-  // Plain look again.
+void TMainForm::LbRollersMouseLeave(QLabel* Sender) {
+  DropErrors([&] { SetRollingLabelLook(*Sender, false); });
 }
 
 // ---------------------------------------------------------------------------
