@@ -114,8 +114,8 @@ int main(int argc, char** argv) {
     server.Get(page.path, [file, &opts, &port](const httplib::Request& req, httplib::Response& res) {
       std::string body;
       if (!readFile(file, body)) {
-        res.status = 500;
-        res.set_content("page file missing\n", "text/plain; charset=utf-8");
+        // Answered like an unknown address, so a banner strip showing it is put away.
+        res.status = 404;
         return;
       }
       const std::string host = req.get_header_value("Host");

@@ -90,10 +90,11 @@ TEST_F(SiteServerTest, HostHeaderThatIsNoPlainHostIsNotPutIntoPages) {
   EXPECT_EQ(body(HttpGet(server->port(), "/", "localhost:8160")), "home http://localhost:8160/");
 }
 
-TEST_F(SiteServerTest, MissingPageFileIsAServerError) {
+TEST_F(SiteServerTest, MissingPageFileIsNotFoundWithAFailureWord) {
   std::remove(pages.file("help.html").c_str());
-  EXPECT_EQ(statusLine(HttpGet(server->port(), "/demo/vuduviduzodo/", host)),
-            "HTTP/1.1 500 Internal Server Error");
+  const std::string answer = HttpGet(server->port(), "/demo/vuduviduzodo/", host);
+  EXPECT_EQ(statusLine(answer), "HTTP/1.1 404 Not Found");
+  EXPECT_NE(body(answer).find("404 Not Found"), std::string::npos);
 }
 
 }  // namespace
