@@ -28,12 +28,15 @@
 #include <QWebEngineView>
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "common/globalparam.h"
 #include "common/windowframe.h"
 #include "dialogs/dirselect.h"
+#include "main/batch.h"
+#include "main/operationlock.h"
 #include "main/panesearch.h"
 #include "main/textmatch.h"
 #include "main/worktext.h"
@@ -113,6 +116,17 @@ std::string SettingsText(const QLineEdit* field) {
 std::string Trimmed(const std::string& text) { return std::string(TrimControlChars(text)); }
 
 std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8); }
+
+QString Utf8Text(std::string_view utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The source folder of a batch: the field normalized. A field that is empty after
+// trimming names no folder; normalizing it would give "/" (or a folder of blanks
+// below the working folder), and a batch would then work on files there.
+std::string BatchSourceFolder(const std::string& field) {
+  return TrimControlChars(field).empty() ? std::string() : NormalizeFolderPath(field);
+}
 
 // A caption comes from the banner page and is text. A tooltip that looks like markup
 // is drawn as markup, pictures and styles that the page names included, so a caption
@@ -835,7 +849,19 @@ void TMainForm::FindDialog1Find(FindDialog* Sender) {
 // Batches
 
 void TMainForm::BtnDavaVozevorClick() {
-  // Replacement in the selected files of the list.
+  const OperationLock lock;
+  if (!lock) return;
+  DropErrors([&] {
+    SetProgressVisible(true);
+    std::optional<std::string> backupFolder;
+    if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
+    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    if (!FCurDir.empty() && !ReplaceSelectedFiles(*this, FCurDir, backupFolder)) return;
+    FLastBatchMode = 1;
+    SetStatusText(CodePageText(BatchDoneStatus));
+    SetProgressVisible(false);
+    LbDocListClick();
+  });
 }
 
 void TMainForm::cbBackupWhenTransfterClick() {
@@ -849,24 +875,114 @@ void TMainForm::BtnDefaultExtClick() {
 }
 
 void TMainForm::BtnDirDavaVozevorClick() {
-  // Replacement in every matching file of the folder tree.
+  const OperationLock lock;
+  if (!lock) return;
+  DropErrors([&] {
+    SetProgressVisible(true);
+    std::optional<std::string> backupFolder;
+    if (!TakeBackupFolder(backupFolder, ResolveTreeBackupFolder)) return;
+    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    if (!ReplaceFolderTree(*this, FCurDir, FieldText(ui->EdtEXT), backupFolder)) return;
+    FLastBatchMode = 2;
+    SetStatusText(CodePageText(BatchDoneStatus));
+    SetProgressVisible(false);
+  });
 }
 
 void TMainForm::BtnBatchReturnClick() {
-  // Restore of the last batch from the backup folder.
+  const OperationLock lock;
+  if (!lock) return;
+  DropErrors([&] {
+    if (FLastBatchMode == 0) {
+      msgbox::ShowMessage(QStringLiteral("没有任何需要恢复 的文件"));
+      return;
+    }
+    if (!msgbox::AskYesNo(QStringLiteral("确认要回复到原来的文件吗？"), QStringLiteral("文件恢复"))) return;
+    SetProgressVisible(true);
+    const std::optional<std::string> backupFolder = ResolveBackupFolder(FieldText(ui->EdtBackupPath));
+    if (!backupFolder) {
+      AskForBackupFolder();
+      return;
+    }
+    if (FLastBatchMode == 1) {
+      RestoreSelectedFiles(*backupFolder);
+    } else {
+      RestoreFolderFiles(*backupFolder);
+    }
+    SetProgressVisible(false);
+  });
+}
+
+void TMainForm::RestoreSelectedFiles(const std::string& BackupDir) {
+  DropErrors([&] {
+    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    if (!FCurDir.empty()) ::RestoreSelectedFiles(*this, FCurDir, BackupDir);
+  });
+}
+
+void TMainForm::RestoreFolderFiles(const std::string& BackupDir) {
+  DropErrors([&] {
+    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    if (!FCurDir.empty()) ::RestoreFolderFiles(*this, FCurDir, FieldText(ui->EdtEXT), BackupDir);
+  });
+}
+
+void TMainForm::AskForBackupFolder() {
+  msgbox::ShowMessage(Utf8Text(NoBackupFolderMessage));
+  ui->EdtBackupPath->setFocus();
+}
+
+bool TMainForm::TakeBackupFolder(std::optional<std::string>& folder, BackupFolderRule rule) {
+  folder.reset();
+  if (!ui->cbBackupWhenTransfter->isChecked()) return true;
+  folder = rule(FieldText(ui->EdtBackupPath));
+  if (folder) return true;
+  AskForBackupFolder();
+  return false;
 }
 
 void TMainForm::BtnRepalceFileNameClick() {
-  // Renaming of the files of the current folder.
+  const OperationLock lock;
+  if (!lock) return;
+  DropErrors([&] {
+    if (RenameFolderFiles(*this, FCurDir, FieldText(ui->EditOldFileName), FieldText(ui->EditNewFileName)))
+      RefreshFileList();
+  });
 }
 
 void TMainForm::BtnBtnRplaceNameOfDIRClick() {
-  // Renaming of the matching files of the folder tree.
+  const OperationLock lock;
+  if (!lock) return;
+  DropErrors([&] {
+    if (RenameTreeFiles(*this, FCurDir, FieldText(ui->EdtEXT), FieldText(ui->EditOldFileName),
+                        FieldText(ui->EditNewFileName)))
+      RefreshFileList();
+  });
 }
 
 void TMainForm::Button3Click() {
-  // Pattern replacement in the folder tree.
+  const OperationLock lock;
+  if (!lock) return;
+  DropErrors([&] {
+    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
+    std::optional<std::string> backupFolder;
+    if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
+    if (PatternReplaceFiles(*this, batch, backupFolder)) SetStatusText(CodePageText(PatternDoneStatus));
+  });
 }
+
+// The batch loops see the window through these.
+std::string TMainForm::findText(int pair) { return PairFindText(pair); }
+std::string TMainForm::replaceText(int pair) { return PairReplaceText(pair); }
+int TMainForm::itemCount() { return ListItemCount(); }
+bool TMainForm::itemSelected(int index) { return ListItemSelected(index); }
+std::string TMainForm::itemText(int index) { return ListItemText(index); }
+void TMainForm::progressStep() { ProgressStep(); }
+void TMainForm::addOutputLine(std::string_view line) { AddOutputLine(line); }
+void TMainForm::clearOutput() { ClearOutput(); }
+void TMainForm::setStatus(std::string_view text) { SetStatusText(text); }
+void TMainForm::processEvents() { QCoreApplication::processEvents(); }
 
 // ---------------------------------------------------------------------------
 // Banner and rolling links

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <variant>
 
+#include "main/batch.h"
+
 namespace Ui {
 class TMainForm;
 }
@@ -28,7 +30,7 @@ class QTimer;
 class TFrmDirSelect;
 class WorkText;
 
-class TMainForm final : public QWidget {
+class TMainForm final : public QWidget, public BatchHost {
   Q_OBJECT
   Q_DISABLE_COPY(TMainForm)
 
@@ -150,6 +152,30 @@ class TMainForm final : public QWidget {
   void LbDocListCaretMoved();
   void FitRollingLabel(QLabel* label);
   bool LeavesField(const QEvent* event) const;
+
+  // The restore of a batch on selected files and of a folder-tree batch, into the
+  // source folder from the normalized backup folder.
+  void RestoreSelectedFiles(const std::string& BackupDir);
+  void RestoreFolderFiles(const std::string& BackupDir);
+  // No backup folder for a batch that makes copies: the user is asked for one.
+  void AskForBackupFolder();
+  // The backup box read once for a batch: folder is the backup folder that the rule
+  // gives for the field, or empty with backups off. False when backups are on and
+  // there is no folder; the user has then been asked for one.
+  using BackupFolderRule = std::optional<std::string> (*)(std::string_view fieldText);
+  bool TakeBackupFolder(std::optional<std::string>& folder, BackupFolderRule rule);
+
+  // What the batch loops read from the controls and report to them.
+  std::string findText(int pair) override;
+  std::string replaceText(int pair) override;
+  int itemCount() override;
+  bool itemSelected(int index) override;
+  std::string itemText(int index) override;
+  void progressStep() override;
+  void addOutputLine(std::string_view line) override;
+  void clearOutput() override;
+  void setStatus(std::string_view text) override;
+  void processEvents() override;
 
   std::unique_ptr<Ui::TMainForm> ui;
 

@@ -1,0 +1,348 @@
+// The replacement batches pressed on the main window: in the selected files of the
+// list, in the whole folder tree and the pattern run; the files are read back from
+// the disk, the pane, status line and progress bar from the window.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "batch_fixture.h"
+#include "common/globalparam.h"
+#include "main/batch.h"
+#include "main/extfilter.h"
+
+// Restore(false), a restore answered with No, tells whether a batch kind is recorded
+// and changes no file.
+using BatchReplaceTest = BatchTest;
+
+TEST_F(BatchReplaceTest, SelectedFilesGetThePairsInOrderAndTheirBackups) {
+  Write("src/a.txt", "a1\n");
+  Write("src/b.txt", "a2\n");
+  Write("src/c.htm", "a3\rb");
+  Write("src/d.md", "");
+  StartOn(true);
+  SetPair(1, "a", "b");
+  SetPair(2, "  b\r\n", "c ");
+  SetPair(3, "1", "one");
+  // The caret ends on d.md, the last one clicked; the extension list plays no part.
+  Select({"a.txt", "c.htm", "d.md"});
+  Click("BtnDavaVozevor");
+
+  EXPECT_EQ(Tree("src"), "a.txt: cone<CR><LF>\nb.txt: a2<LF>\nc.htm: c3<CR><LF>c<CR><LF>\nd.md: \n");
+  EXPECT_EQ(Tree("bak"), "a.txt: a1<CR><LF>\nc.htm: a3<CR><LF>b<CR><LF>\nd.md: \n");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_FALSE(BarShown());
+  // Four steps of ten for each of the three files: past 100 the bar starts over.
+  EXPECT_EQ(Bar()->value(), 20);
+  // The end shows the caret file, as a click on it does.
+  EXPECT_EQ(Home(Find<QGroupBox>("GbHint")->title().toStdString()), "当前文件：~/src/d.md");
+  EXPECT_EQ(Pane(), "");
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Restore(false), kRestoreQuestion);
+}
+
+TEST_F(BatchReplaceTest, SelectedFilePassedOverWhenDeletedAndThePaneKeepsItsLines) {
+  Write("src/a.txt", "a");
+  Write("src/gone.txt", "a");
+  StartOn(false);
+  SetPair(1, "a", "b");
+  Select({"a.txt", "gone.txt"});
+  std::filesystem::remove(src + "/gone.txt");
+  Click("BtnDavaVozevor");
+
+  EXPECT_EQ(Tree("src"), "a.txt: b<CR><LF>\n");
+  // The caret file cannot be shown, so the pane keeps what the clicks showed and the
+  // line of the saved file.
+  EXPECT_EQ(PaneLines(), (std::vector<std::string>{"a", "~/src//a.txt"}));
+  EXPECT_EQ(Home(Find<QGroupBox>("GbHint")->title().toStdString()), "当前文件：~/src/gone.txt");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_EQ(Bar()->value(), 40);
+}
+
+TEST_F(BatchReplaceTest, SelectedFilesStopAtAReadOnlyFileAfterItsBackup) {
+  Write("src/a.txt", "a1\n");
+  Write("src/b.txt", "a2\n");
+  MakeReadOnly("src/a.txt");
+  StartOn(true);
+  SetPair(1, "a", "b");
+  Select({"a.txt", "b.txt"});
+  Click("BtnDavaVozevor");
+
+  EXPECT_EQ(Tree("src"), "a.txt: a1<LF>\nb.txt: a2<LF>\n");
+  EXPECT_EQ(Tree("bak"), "a.txt: a1<CR><LF>\n");
+  // The batch ended early: no end status, the bar stays, no batch kind recorded.
+  EXPECT_EQ(Status(), "");
+  EXPECT_TRUE(BarShown());
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Restore(false), kNothingToRestore);
+}
+
+// A source field of blanks names no folder: normalized it would name a folder "  "
+// below the working folder (and an empty one the root folder).
+TEST_F(BatchReplaceTest, BlankSourceFieldProcessesNoFileAndRestoresNone) {
+  Write("src/a.txt", "a1\n");
+  Write("cwd/  /a.txt", "a in blanks\n");
+  Write("bak/a.txt", "copy\n");
+  struct WorkingFolder {
+    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder() { std::filesystem::current_path(old); }
+    std::filesystem::path old = std::filesystem::current_path();
+  } cwd(m_home.file("cwd"));
+  StartOn(true);
+  SetPair(1, "a", "b");
+  Select({"a.txt"});
+  Type("EdtPath", "  ");
+  Click("BtnDavaVozevor");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_FALSE(BarShown());
+
+  Click("BtnBatchReturn");
+  EXPECT_EQ(Boxes(), kRestoreQuestion);
+  EXPECT_EQ(Tree("cwd"), "  /a.txt: a in blanks<LF>\n");
+  EXPECT_EQ(Tree("src"), "a.txt: a1<LF>\n");
+  EXPECT_EQ(Tree("bak"), "a.txt: copy<LF>\n");
+  EXPECT_FALSE(BarShown());
+}
+
+struct BackupFieldCase {
+  const char* name;
+  const char* button;
+  const char* field;  // "~" stands for the home folder
+  bool asks;          // the batch asks for a backup folder and touches no file
+};
+
+void PrintTo(const BackupFieldCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchBackupField : public BatchTest, public ::testing::WithParamInterface<BackupFieldCase> {};
+
+TEST_P(BatchBackupField, MissingFolderIsAskedForOrCreated) {
+  const BackupFieldCase& c = GetParam();
+  Write("src/a.htm", "a\n");
+  Write("file", "a file, no folder\n");
+  StartOn(true, "htm");
+  SetPair(1, "a", "b");
+  const bool pattern = std::string(c.button) == "BtnPiPeiDir";
+  if (pattern) Find<QToolButton>(c.button)->show();
+  std::string field = c.field;
+  if (field.starts_with("~")) field = m_home.path() + field.substr(1);
+  Type("EdtBackupPath", field);
+  Select({"a.htm"});
+  ASSERT_NE(QApplication::focusWidget(), Find<QWidget>("EdtBackupPath"));
+  Click(c.button);
+
+  if (c.asks) {
+    EXPECT_EQ(Boxes(), kNoBackupFolder);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("EdtBackupPath"));
+    EXPECT_EQ(Tree("src"), "a.htm: a<LF>\n");
+    EXPECT_EQ(Status(), "");
+    // The pattern run never shows the bar; the others leave it shown.
+    EXPECT_EQ(BarShown(), !pattern);
+  } else {
+    EXPECT_EQ(Boxes(), "");
+    EXPECT_EQ(Tree("src"), "a.htm: b<CR><LF>\n");
+    EXPECT_EQ(readBytes(NormalizeFolderPath(field) + "a.htm"), "a\r\n");
+  }
+}
+
+const BackupFieldCase kBackupFieldCases[] = {
+    {"SelectedEmpty", "BtnDavaVozevor", "", true},
+    {"SelectedBlanks", "BtnDavaVozevor", "   ", true},
+    {"SelectedUnderAFile", "BtnDavaVozevor", "~/file/bak", true},
+    {"SelectedNewFolders", "BtnDavaVozevor", "~/new/deeper/bak", false},
+    {"TreeEmpty", "BtnDirDavaVozevor", "", true},
+    {"TreeBlanks", "BtnDirDavaVozevor", " \t ", true},
+    {"TreeUnderAFile", "BtnDirDavaVozevor", "~/file/bak", true},
+    {"TreeNewFolders", "BtnDirDavaVozevor", "~/new/deeper/bak", false},
+    {"PatternEmpty", "BtnPiPeiDir", "", true},
+    {"PatternUnderAFile", "BtnPiPeiDir", "~/file/bak", true},
+    {"PatternNewFolders", "BtnPiPeiDir", "~/new/deeper/bak", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Buttons, BatchBackupField, ::testing::ValuesIn(kBackupFieldCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BatchReplaceTest, FolderTreeReachesEveryDepthAndTheLaterCopyOfANameWins) {
+  Write("src/top.htm", "a top\n");
+  Write("src/Sub/b/c/Deep.HTM", "a deep");
+  Write("src/x/readme.txt", "a x\n");
+  Write("src/y/readme.txt", "a y\n");
+  Write("src/notes.md", "a\n");
+  Write("src/pic.png", "a\n");
+  StartOn(true, "htm,txt,png");
+  SetPair(1, "a", "A");
+  Click("BtnDirDavaVozevor");
+
+  EXPECT_EQ(Tree("src"),
+            "Sub/b/c/Deep.HTM: A deep<CR><LF>\nnotes.md: a<LF>\npic.png: a<LF>\ntop.htm: A top<CR><LF>\n"
+            "x/readme.txt: A x<CR><LF>\ny/readme.txt: A y<CR><LF>\n");
+  // Paths as the collection gives them: the top folder's own "/" and one more, the
+  // folders' letter case kept, the file name in lower case.
+  EXPECT_EQ(SortedPaneLines(),
+            "~/src//Sub/b/c/deep.htm\n~/src//top.htm\n~/src//x/readme.txt\n~/src//y/readme.txt\n");
+  const std::vector<std::string> lines = PaneLines();
+  const auto later = std::find_if(lines.rbegin(), lines.rend(),
+                                  [](const std::string& l) { return l.ends_with("readme.txt"); });
+  ASSERT_NE(later, lines.rend());
+  const std::string laterText = later->find("/x/") != std::string::npos ? "a x" : "a y";
+  EXPECT_EQ(Tree("bak"),
+            "Deep.HTM: a deep<CR><LF>\nreadme.txt: " + laterText + "<CR><LF>\ntop.htm: a top<CR><LF>\n");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_FALSE(BarShown());
+  EXPECT_EQ(Bar()->value(), 60);
+  EXPECT_EQ(Boxes(), "");
+  EXPECT_EQ(Restore(false), kRestoreQuestion);
+}
+
+TEST_F(BatchReplaceTest, FolderTreePassesOverAReadOnlyFileAndItsOwnBackupFolder) {
+  Write("src/a.htm", "a1\n");
+  Write("src/ro.htm", "a2\n");
+  Write("src/c.htm", "a3\n");
+  MakeReadOnly("src/ro.htm");
+  StartOn(true, "htm");
+  SetPair(1, "a", "ab");
+  Type("EdtBackupPath", src + "/bak");
+  Click("BtnDirDavaVozevor");
+
+  // The copies made inside the tree are not processed: every path was collected first.
+  EXPECT_EQ(Tree("src"),
+            "a.htm: ab1<CR><LF>\nbak/a.htm: a1<CR><LF>\nbak/c.htm: a3<CR><LF>\nbak/ro.htm: a2<CR><LF>\n"
+            "c.htm: ab3<CR><LF>\nro.htm: a2<LF>\n");
+  EXPECT_EQ(SortedPaneLines(), "~/src//a.htm\n~/src//c.htm\n");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_FALSE(BarShown());
+  EXPECT_EQ(Restore(false), kRestoreQuestion);
+}
+
+TEST_F(BatchReplaceTest, FolderTreeWithAnEmptyExtensionFieldChangesNothingAndEnds) {
+  Write("src/a.htm", "a\n");
+  Write("src/b.txt", "a\n");
+  StartOn(false);
+  SetPair(1, "a", "b");
+  Type("EdtEXT", "");
+  Click("BtnDirDavaVozevor");
+
+  EXPECT_EQ(Tree("src"), "a.htm: a<LF>\nb.txt: a<LF>\n");
+  EXPECT_EQ(PaneLines(), std::vector<std::string>{});
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_FALSE(BarShown());
+  EXPECT_EQ(Restore(false), kRestoreQuestion);
+}
+
+TEST_F(BatchReplaceTest, DefaultExtensionButtonFillsTheField) {
+  StartOn(false, "md");
+  Click("BtnDefaultExt");
+  EXPECT_EQ(Find<QLineEdit>("EdtEXT")->text().toStdString(), "htm,html,shtml,asp,php,aspx,jsp,txt,js,css");
+}
+
+TEST_F(BatchReplaceTest, PatternRunReplacesSpansKeepsTheKindAndTheBarHidden) {
+  Write("src/a.htm", "a{x}b{y}c\n");
+  Write("src/sub/b.htm", "[a]b]\n");
+  StartOn(true, "htm");
+  EXPECT_TRUE(Find<QToolButton>("BtnPiPeiDir")->isHidden());
+  Find<QToolButton>("BtnPiPeiDir")->show();
+  SetPair(1, "{#key#}", "");
+  SetPair(2, "[#key#]", "X");
+  Click("BtnPiPeiDir");
+
+  EXPECT_EQ(Tree("src"), "a.htm: abc<CR><LF>\nsub/b.htm: Xb]<CR><LF>\n");
+  EXPECT_EQ(Tree("bak"), "a.htm: a{x}b{y}c<CR><LF>\nb.htm: [a]b]<CR><LF>\n");
+  EXPECT_EQ(SortedPaneLines(), "~/src//a.htm\n~/src//sub/b.htm\n");
+  EXPECT_EQ(Status(), "代替完成");
+  EXPECT_FALSE(BarShown());
+  EXPECT_EQ(Bar()->value(), 80);
+  EXPECT_EQ(Restore(false), kNothingToRestore);
+}
+
+TEST_F(BatchReplaceTest, PatternRunStopsAtAReadOnlyFile) {
+  for (const char* name : {"f1.htm", "f2.htm", "f3.htm", "f4.htm"})
+    Write(std::string("src/") + name, "(a)\n");
+  MakeReadOnly("src/f2.htm");
+  StartOn(false, "htm");
+  Find<QToolButton>("BtnPiPeiDir")->show();
+  SetPair(1, "(#key#)", "X");
+  Click("BtnPiPeiDir");
+
+  // The files go in the file system's order: those before the read-only one are done.
+  std::vector<std::string> expected;
+  std::string status;
+  bool stopped = false;
+  for (const CollectedFile& file : CollectTree(src + "/", "htm")) {
+    const std::string name(FileNamePart(file.realPath));
+    stopped = stopped || name == "f2.htm";
+    expected.push_back(name + (stopped ? ": (a)<LF>" : ": X<CR><LF>"));
+    if (!stopped) status = "保存~/src//" + name;
+  }
+  EXPECT_EQ(Tree("src"), Sorted(expected));
+  EXPECT_EQ(Home(Status()), status);
+  EXPECT_EQ(Boxes(), "");
+}
+
+// While a batch, restore or rename lets events run, every button that starts one is
+// pressed again and again; the result must be the one of an undisturbed run.
+struct OverlapCase {
+  const char* name;
+  const char* button;
+  const char* before;  // a batch that runs first, undisturbed, or ""
+  bool selectFirst;    // a.htm and b.htm selected before anything runs
+};
+
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
+class BatchOverlap : public BatchTest, public ::testing::WithParamInterface<OverlapCase> {
+ protected:
+  // Builds the same tree, starts a fresh window and runs the case; with pressAgain,
+  // a timer presses every batch button whenever the running operation lets events run.
+  std::string Run(bool pressAgain) {
+    const OverlapCase& c = GetParam();
+    Stop();
+    std::filesystem::remove_all(src);
+    std::filesystem::remove_all(bak);
+    Write("src/a.htm", "a1\n");
+    Write("src/b.htm", "a2\n");
+    Write("src/sub/c.htm", "a3\n");
+    boxes.clear();
+    StartOn(true, "htm", "OldFileName=.htm\r\nNewFileName=.html\r\n");
+    SetPair(1, "a", "ab");
+    Find<QToolButton>("BtnPiPeiDir")->show();
+    if (c.selectFirst) Select({"a.htm", "b.htm"});
+    if (*c.before) Click(c.before);
+    if (std::string(c.button).starts_with("BtnRplace")) ShowTab(1);
+
+    int presses = 0;
+    QTimer again;
+    again.setInterval(0);
+    QObject::connect(&again, &QTimer::timeout, [&] {
+      ++presses;
+      for (const char* name : {"BtnDavaVozevor", "BtnDirDavaVozevor", "BtnBatchReturn", "BtnPiPeiDir",
+                               "BtnReplaceFileName", "BtnRplaceNameOfDIR"})
+        Find<QToolButton>(name)->click();
+    });
+    if (pressAgain) again.start();
+    Click(c.button);
+    again.stop();
+    pumpEvents(20);
+    if (pressAgain) {
+      EXPECT_GT(presses, 0) << "the operation let no events run";
+    }
+    return "src:\n" + Tree("src") + "bak:\n" + Tree("bak") + "pane:\n" + SortedPaneLines() +
+           "status: " + Home(Status()) + "\nbar: " + (BarShown() ? "shown" : "hidden") + "\nboxes:\n" +
+           Boxes() + "list:\n" + ListText();
+  }
+};
+
+TEST_P(BatchOverlap, SecondStartWhileOneRunsIsIgnored) {
+  const std::string undisturbed = Run(false);
+  EXPECT_EQ(Run(true), undisturbed);
+}
+
+const OverlapCase kOverlapCases[] = {
+    {"SelectedFiles", "BtnDavaVozevor", "", true},
+    {"FolderTree", "BtnDirDavaVozevor", "", false},
+    {"RestoreSelected", "BtnBatchReturn", "BtnDavaVozevor", true},
+    {"RestoreFolder", "BtnBatchReturn", "BtnDirDavaVozevor", false},
+    {"TreeRename", "BtnRplaceNameOfDIR", "", false},
+    {"Pattern", "BtnPiPeiDir", "", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Operations, BatchOverlap, ::testing::ValuesIn(kOverlapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
