@@ -1,5 +1,6 @@
 #include "replacedriver.h"
 
+#include "bench/windowdriver.h"
 #include "common/globalparam.h"
 #include "main/batch.h"
 
@@ -48,5 +49,6 @@ class EngineDriver final : public ReplaceDriver {
 
 std::unique_ptr<ReplaceDriver> MakeReplaceDriver(const std::string& name) {
   if (name == "engine") return std::make_unique<EngineDriver>();
+  if (name == "window") return MakeWindowDriver();
   return nullptr;
 }

@@ -1,7 +1,7 @@
 // Times the folder-tree replacement over a generated tree against cp -r of the same
 // tree and perl -0pi with the same three substitutions, and reports peak memory.
 //   bench_tree_replace [--small] [--files N] [--mb M] [--largest-kb K] [--dir D]
-//                      [--driver engine] [--keep]
+//                      [--driver window|engine] [--keep]
 #include <sys/resource.h>
 
 #include <chrono>
@@ -25,7 +25,7 @@ namespace {
 struct Options {
   TreeShape shape;
   std::string dir;
-  std::string driver = "engine";
+  std::string driver = "window";
   bool keep = false;
 };
 
