@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,7 +63,11 @@ class WindowDriver final : public ReplaceDriver {
     m_form = std::make_unique<TMainForm>();
     MainForm = m_form.get();
     m_form->show();
-    QCoreApplication::processEvents();
+    // A user clicks well after the start: let the first-run timer load the banner (the
+    // browser's processes start then) before anything is timed.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 2500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
 
   ~WindowDriver() override {

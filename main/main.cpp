@@ -466,7 +466,11 @@ void TMainForm::ProgressStep() {
   const int range = bar->maximum() - bar->minimum();
   int next = bar->value() + 10;
   if (next > bar->maximum() && range > 0) next = bar->minimum() + (next - bar->maximum()) % range;
+  // setValue paints at once; with four steps a file that would cost more than the
+  // files themselves. Re-enabling updates schedules one ordinary paint instead.
+  bar->setUpdatesEnabled(false);
   bar->setValue(next);
+  bar->setUpdatesEnabled(true);
 }
 
 int TMainForm::ActiveTabIndex() const { return m_noActiveTab ? -1 : ui->PageControl1->currentIndex(); }
@@ -851,6 +855,7 @@ void TMainForm::FindDialog1Find(FindDialog* Sender) {
 void TMainForm::BtnDavaVozevorClick() {
   const OperationLock lock;
   if (!lock) return;
+  m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors([&] {
     SetProgressVisible(true);
     std::optional<std::string> backupFolder;
@@ -877,6 +882,7 @@ void TMainForm::BtnDefaultExtClick() {
 void TMainForm::BtnDirDavaVozevorClick() {
   const OperationLock lock;
   if (!lock) return;
+  m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors([&] {
     SetProgressVisible(true);
     std::optional<std::string> backupFolder;
@@ -892,6 +898,7 @@ void TMainForm::BtnDirDavaVozevorClick() {
 void TMainForm::BtnBatchReturnClick() {
   const OperationLock lock;
   if (!lock) return;
+  m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors([&] {
     if (FLastBatchMode == 0) {
       msgbox::ShowMessage(QStringLiteral("没有任何需要恢复 的文件"));
@@ -944,6 +951,7 @@ bool TMainForm::TakeBackupFolder(std::optional<std::string>& folder, BackupFolde
 void TMainForm::BtnRepalceFileNameClick() {
   const OperationLock lock;
   if (!lock) return;
+  m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors([&] {
     if (RenameFolderFiles(*this, FCurDir, FieldText(ui->EditOldFileName), FieldText(ui->EditNewFileName)))
       RefreshFileList();
@@ -953,6 +961,7 @@ void TMainForm::BtnRepalceFileNameClick() {
 void TMainForm::BtnBtnRplaceNameOfDIRClick() {
   const OperationLock lock;
   if (!lock) return;
+  m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors([&] {
     if (RenameTreeFiles(*this, FCurDir, FieldText(ui->EdtEXT), FieldText(ui->EditOldFileName),
                         FieldText(ui->EditNewFileName)))
@@ -963,6 +972,7 @@ void TMainForm::BtnBtnRplaceNameOfDIRClick() {
 void TMainForm::Button3Click() {
   const OperationLock lock;
   if (!lock) return;
+  m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors([&] {
     FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
     const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
@@ -982,7 +992,13 @@ void TMainForm::progressStep() { ProgressStep(); }
 void TMainForm::addOutputLine(std::string_view line) { AddOutputLine(line); }
 void TMainForm::clearOutput() { ClearOutput(); }
 void TMainForm::setStatus(std::string_view text) { SetStatusText(text); }
-void TMainForm::processEvents() { QCoreApplication::processEvents(); }
+void TMainForm::processEvents() {
+  // Pending events run between files, but at most every 100 ms: painting the pane and the
+  // status line after each of many small files would take longer than the files.
+  if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 100) return;
+  QCoreApplication::processEvents();
+  m_sinceEvents.start();
+}
 
 // ---------------------------------------------------------------------------
 // Banner and rolling links

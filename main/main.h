@@ -3,6 +3,7 @@
 // content and file-name tabs with the three find/replace pairs, the output pane with
 // its search, the status strip, the banner and the rolling labels. Its behaviour sits
 // in event handlers named after their controls; texts are code-page byte strings.
+#include <QElapsedTimer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -194,6 +195,8 @@ class TMainForm final : public QWidget, public BatchHost {
   bool m_noActiveTab = false;
   bool m_refilling = false;
   bool m_mouseOnList = false;
+  // Since the batch loops last let pending events run.
+  QElapsedTimer m_sinceEvents;
   bool m_destroying = false;
 };
 
