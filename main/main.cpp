@@ -453,9 +453,21 @@ std::string TMainForm::ListItemText(int index) const {
 
 int TMainForm::ListCaretIndex() const { return ui->LbDocList->currentRow(); }
 
-void TMainForm::AddOutputLine(std::string_view line) { AddMemoLine(*ui->MemoHint, line); }
+void TMainForm::AddOutputLine(std::string_view line) {
+  FlushOutput();
+  AddMemoLine(*ui->MemoHint, line);
+}
 
-void TMainForm::ClearOutput() { ui->MemoHint->clear(); }
+void TMainForm::ClearOutput() {
+  m_pendingOutput.clear();
+  ui->MemoHint->clear();
+}
+
+void TMainForm::FlushOutput() {
+  if (m_pendingOutput.empty()) return;
+  const std::vector<std::string> lines = std::exchange(m_pendingOutput, {});
+  AddMemoLines(*ui->MemoHint, lines);
+}
 
 void TMainForm::SetStatusText(std::string_view text) { ui->LbHint->setText(toQString(text)); }
 
@@ -662,6 +674,7 @@ void TMainForm::EdtPathExit() {
 
 void TMainForm::LbDocListClick() {
   DropErrors([&] {
+    FlushOutput();
     const int caret = ListCaretIndex();
     if (caret < 0) return;
     const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + ListItemText(caret);
@@ -829,6 +842,7 @@ void TMainForm::SpeedButton1Click() {
 
 void TMainForm::FindDialog1Find(FindDialog* Sender) {
   ReportErrors([&] {
+    FlushOutput();
     FindDialog::Options options = Sender->options();
     const QString shown = Sender->FindText();
     const std::string find = fromQString(shown);
@@ -852,11 +866,17 @@ void TMainForm::FindDialog1Find(FindDialog* Sender) {
 // ---------------------------------------------------------------------------
 // Batches
 
-void TMainForm::BtnDavaVozevorClick() {
+template <class F>
+void TMainForm::RunOperation(F&& body) {
   const OperationLock lock;
   if (!lock) return;
   m_sinceEvents.invalidate();  // the first file of every operation lets events run
-  DropErrors([&] {
+  DropErrors(body);
+  DropErrors([&] { FlushOutput(); });
+}
+
+void TMainForm::BtnDavaVozevorClick() {
+  RunOperation([&] {
     SetProgressVisible(true);
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
@@ -880,10 +900,7 @@ void TMainForm::BtnDefaultExtClick() {
 }
 
 void TMainForm::BtnDirDavaVozevorClick() {
-  const OperationLock lock;
-  if (!lock) return;
-  m_sinceEvents.invalidate();  // the first file of every operation lets events run
-  DropErrors([&] {
+  RunOperation([&] {
     SetProgressVisible(true);
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveTreeBackupFolder)) return;
@@ -896,10 +913,7 @@ void TMainForm::BtnDirDavaVozevorClick() {
 }
 
 void TMainForm::BtnBatchReturnClick() {
-  const OperationLock lock;
-  if (!lock) return;
-  m_sinceEvents.invalidate();  // the first file of every operation lets events run
-  DropErrors([&] {
+  RunOperation([&] {
     if (FLastBatchMode == 0) {
       msgbox::ShowMessage(QStringLiteral("没有任何需要恢复 的文件"));
       return;
@@ -949,20 +963,14 @@ bool TMainForm::TakeBackupFolder(std::optional<std::string>& folder, BackupFolde
 }
 
 void TMainForm::BtnRepalceFileNameClick() {
-  const OperationLock lock;
-  if (!lock) return;
-  m_sinceEvents.invalidate();  // the first file of every operation lets events run
-  DropErrors([&] {
+  RunOperation([&] {
     if (RenameFolderFiles(*this, FCurDir, FieldText(ui->EditOldFileName), FieldText(ui->EditNewFileName)))
       RefreshFileList();
   });
 }
 
 void TMainForm::BtnBtnRplaceNameOfDIRClick() {
-  const OperationLock lock;
-  if (!lock) return;
-  m_sinceEvents.invalidate();  // the first file of every operation lets events run
-  DropErrors([&] {
+  RunOperation([&] {
     if (RenameTreeFiles(*this, FCurDir, FieldText(ui->EdtEXT), FieldText(ui->EditOldFileName),
                         FieldText(ui->EditNewFileName)))
       RefreshFileList();
@@ -970,10 +978,7 @@ void TMainForm::BtnBtnRplaceNameOfDIRClick() {
 }
 
 void TMainForm::Button3Click() {
-  const OperationLock lock;
-  if (!lock) return;
-  m_sinceEvents.invalidate();  // the first file of every operation lets events run
-  DropErrors([&] {
+  RunOperation([&] {
     FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
     const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
     std::optional<std::string> backupFolder;
@@ -989,13 +994,14 @@ int TMainForm::itemCount() { return ListItemCount(); }
 bool TMainForm::itemSelected(int index) { return ListItemSelected(index); }
 std::string TMainForm::itemText(int index) { return ListItemText(index); }
 void TMainForm::progressStep() { ProgressStep(); }
-void TMainForm::addOutputLine(std::string_view line) { AddOutputLine(line); }
+void TMainForm::addOutputLine(std::string_view line) { m_pendingOutput.emplace_back(line); }
 void TMainForm::clearOutput() { ClearOutput(); }
 void TMainForm::setStatus(std::string_view text) { SetStatusText(text); }
 void TMainForm::processEvents() {
   // Pending events run between files, but at most every 100 ms: painting the pane and the
   // status line after each of many small files would take longer than the files.
   if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 100) return;
+  FlushOutput();
   QCoreApplication::processEvents();
   m_sinceEvents.start();
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "main/batch.h"
 
@@ -165,6 +166,15 @@ class TMainForm final : public QWidget, public BatchHost {
   // there is no folder; the user has then been asked for one.
   using BackupFolderRule = std::optional<std::string> (*)(std::string_view fieldText);
   bool TakeBackupFolder(std::optional<std::string>& folder, BackupFolderRule rule);
+  // Runs a batch, restore or rename handler's body unless another one is running, and
+  // puts the output lines it left pending into the pane at its end.
+  template <class F>
+  void RunOperation(F&& body);
+  // The batch loops' output lines wait here and reach the pane in one edit before
+  // pending events run, at the end of the operation, and before the pane is read,
+  // cleared or replaced: a line at a time, the pane's layout would cost more than the
+  // files.
+  void FlushOutput();
 
   // What the batch loops read from the controls and report to them.
   std::string findText(int pair) override;
@@ -197,6 +207,7 @@ class TMainForm final : public QWidget, public BatchHost {
   bool m_mouseOnList = false;
   // Since the batch loops last let pending events run.
   QElapsedTimer m_sinceEvents;
+  std::vector<std::string> m_pendingOutput;
   bool m_destroying = false;
 };
 

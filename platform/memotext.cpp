@@ -37,6 +37,13 @@ std::string JoinWithCrLf(std::string bytes) {
   return out;
 }
 
+// A line as the memo's line list adds it: into an empty last line with its own break,
+// otherwise behind a new break.
+void AppendLine(QTextCursor& cursor, std::string_view line) {
+  const QString text = WithLineBreaks(line);
+  cursor.insertText(cursor.block().text().isEmpty() ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
+}
+
 }  // namespace
 
 std::string MemoText(const QPlainTextEdit& memo) { return JoinWithCrLf(fromQString(RawText(memo))); }
@@ -46,8 +53,19 @@ void SetMemoText(QPlainTextEdit& memo, std::string_view bytes) { memo.setPlainTe
 void AddMemoLine(QPlainTextEdit& memo, std::string_view line) {
   QTextCursor cursor(memo.document());
   cursor.movePosition(QTextCursor::End);
-  const QString text = WithLineBreaks(line);
-  cursor.insertText(cursor.block().text().isEmpty() ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
+  AppendLine(cursor, line);
+  memo.setTextCursor(cursor);
+}
+
+void AddMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines) {
+  if (lines.empty()) return;
+  QTextCursor cursor(memo.document());
+  cursor.movePosition(QTextCursor::End);
+  // Inside an edit block the document reports one change at its end, so the layout
+  // and the scroll to the caret happen once for all the lines.
+  cursor.beginEditBlock();
+  for (const std::string& line : lines) AppendLine(cursor, line);
+  cursor.endEditBlock();
   memo.setTextCursor(cursor);
 }
 

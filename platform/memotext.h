@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QPlainTextEdit;
 
@@ -16,6 +17,9 @@ void SetMemoText(QPlainTextEdit& memo, std::string_view bytes);
 // is empty) the line fills the empty last line and gets its own break, otherwise it
 // follows a new break. The caret goes behind it, so the line comes into view.
 void AddMemoLine(QPlainTextEdit& memo, std::string_view line);
+// The same for each line in turn, as one edit: the memo lays out and scrolls once
+// instead of once a line, which is what makes a long list of lines slow to add.
+void AddMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines);
 // Selects the bytes [start, start + length) of MemoText(memo). A boundary that falls
 // inside a double-byte character, or between the CR and the LF of a line break, widens
 // the selection to the whole characters it touches.

@@ -5,6 +5,10 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "batch_fixture.h"
 #include "common/globalparam.h"
@@ -191,6 +195,43 @@ TEST_F(BatchReplaceTest, FolderTreeReachesEveryDepthAndTheLaterCopyOfANameWins) 
   EXPECT_EQ(Bar()->value(), 60);
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(Restore(false), kRestoreQuestion);
+}
+
+// The pane's lines may wait and go in together, but whatever runs while events run
+// between files (a search, a click) must find the pane as a line at a time leaves it.
+TEST_F(BatchReplaceTest, FolderTreePaneHoldsEveryEarlierLineWheneverEventsRun) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt"}) Write(std::string("src/") + name, "a\n");
+  StartOn(false, "txt");
+  SetPair(1, "a", "b");
+  const std::string before = Pane();
+  ASSERT_EQ(before, "\n");
+  // Slow steps make the window's wait between event runs pass at every file, and a
+  // timer looks at the pane each time events run.
+  QObject::connect(Bar(), &QProgressBar::valueChanged, [] { usleep(40000); });
+  std::vector<std::string> seen;
+  QTimer watcher;
+  watcher.setInterval(0);
+  QObject::connect(&watcher, &QTimer::timeout, [&] { seen.push_back(Pane()); });
+  watcher.start();
+  Click("BtnDirDavaVozevor");
+  watcher.stop();
+
+  std::vector<std::string> lines;
+  std::string prefix = before;
+  std::vector<std::string> prefixes{prefix};
+  std::istringstream in(Pane());
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty()) continue;
+    lines.push_back(line);
+    prefixes.push_back(prefix += line + "\n");
+  }
+  ASSERT_EQ(lines.size(), 4u) << Pane();
+  EXPECT_EQ(Pane(), prefixes.back());
+  ASSERT_FALSE(seen.empty());
+  for (const std::string& text : seen)
+    EXPECT_NE(std::find(prefixes.begin(), prefixes.end(), text), prefixes.end()) << text;
+  // The last file's event run saw the lines of all the files before it.
+  EXPECT_EQ(seen.back(), prefixes[3]);
 }
 
 TEST_F(BatchReplaceTest, FolderTreePassesOverAReadOnlyFileAndItsOwnBackupFolder) {
