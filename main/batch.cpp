@@ -202,7 +202,9 @@ bool RenameFolderFiles(BatchHost& host, const std::string& curDir, std::string_v
     const std::string_view oldPart = TrimControlChars(oldText);
     const std::string_view newPart = TrimControlChars(newText);
     std::vector<std::string> paths;
-    if (!curDir.empty()) ListFolderFiles(curDir + "/", paths);
+    // An empty current folder names no folder, and neither does one of slashes only,
+    // which the tree rename makes of an empty one: files at the root are never renamed.
+    if (curDir.find_first_not_of('/') != std::string::npos) ListFolderFiles(curDir + "/", paths);
     host.clearOutput();
     for (const std::string& path : paths) {
       if (!files::fileExists(path)) continue;
