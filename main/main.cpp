@@ -593,8 +593,12 @@ void TMainForm::RefreshFileList() {
     m_refilling = true;
     list->clear();
     for (const Name& name : names) {
-      auto* item = new QListWidgetItem(name.shown, list);
+      // The raw name goes in before the item joins the list: data set on an item
+      // already in the list makes the list look for it, which for tens of thousands of
+      // files stands the window still for seconds.
+      auto* item = new QListWidgetItem(name.shown);
       item->setData(kNameRole, QByteArray::fromStdString(name.bytes));
+      list->addItem(item);
     }
     // The caret goes to the saved index, or stays on the first file when the index is
     // outside the list; nothing is selected.
