@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -22,6 +23,27 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Other test programs make and remove their folders in the shared temporary folder at
+// the same time, and the tree follows every change in the folders it shows; so these
+// tests keep their folders in a temporary folder of their own.
+class PrivateTempFolder final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "zoq-dirselect-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    m_folder = pattern;
+    setenv("TMPDIR", m_folder.c_str(), 1);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(m_folder, ec);
+  }
+
+ private:
+  std::string m_folder;
+};
+::testing::Environment* const privateTempFolder = ::testing::AddGlobalTestEnvironment(new PrivateTempFolder);
 
 // Every folder below root, relative to it, one per line, sorted.
 std::string folderListing(const std::string& root) {
