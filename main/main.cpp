@@ -308,7 +308,9 @@ void TMainForm::BuildPairs() {
       box->setGeometry(replace ? 0 : 2, (i - 1) * kPairHeight, 0, kPairHeight);
       alignlayout::apply(box);
       box->show();
-      FControls[replace ? i + 3 : i] = memo;
+      const int slot = replace ? i + 3 : i;
+      FControls[slot] = memo;
+      connect(memo, &QPlainTextEdit::textChanged, this, [this, slot] { m_memoText[slot - 1].reset(); });
       FControls[replace ? i + 9 : i + 6] = box;
     }
   }
@@ -429,14 +431,22 @@ QGroupBox* TMainForm::FindBox(int pair) const { return static_cast<QGroupBox*>(P
 
 QGroupBox* TMainForm::ReplaceBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 9)); }
 
+// The batch loops ask for all six texts at every file; each memo's text is converted
+// once and kept until the memo changes (or the code page does).
+std::string TMainForm::CachedMemoText(int slot) const {
+  const auto* memo = static_cast<const QPlainTextEdit*>(std::get<QWidget*>(FControls[slot]));
+  std::optional<MemoTextCache>& cached = m_memoText[slot - 1];
+  if (!cached || cached->codePage != codepage::systemCodePage())
+    cached = MemoTextCache{codepage::systemCodePage(), MemoText(*memo)};
+  return cached->text;
+}
+
 std::string TMainForm::PairFindText(int pair) const {
-  const QPlainTextEdit* memo = FindMemo(pair);
-  return memo ? MemoText(*memo) : std::string();
+  return FindMemo(pair) ? CachedMemoText(pair) : std::string();
 }
 
 std::string TMainForm::PairReplaceText(int pair) const {
-  const QPlainTextEdit* memo = ReplaceMemo(pair);
-  return memo ? MemoText(*memo) : std::string();
+  return ReplaceMemo(pair) ? CachedMemoText(pair + 3) : std::string();
 }
 
 int TMainForm::ListItemCount() const { return ui->LbDocList->count(); }

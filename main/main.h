@@ -7,12 +7,14 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 #include "main/batch.h"
+#include "platform/codepage.h"
 
 namespace Ui {
 class TMainForm;
@@ -175,6 +177,8 @@ class TMainForm final : public QWidget, public BatchHost {
   // cleared or replaced: a line at a time, the pane's layout would cost more than the
   // files.
   void FlushOutput();
+  // The text of the pair memo in FControls slot 1 to 6, converted once per change.
+  std::string CachedMemoText(int slot) const;
 
   // What the batch loops read from the controls and report to them.
   std::string findText(int pair) override;
@@ -208,6 +212,12 @@ class TMainForm final : public QWidget, public BatchHost {
   // Since the batch loops last let pending events run.
   QElapsedTimer m_sinceEvents;
   std::vector<std::string> m_pendingOutput;
+  // The pair memos' texts (slots 1-6) as last converted; reset when a memo changes.
+  struct MemoTextCache {
+    codepage::CodePage codePage;
+    std::string text;
+  };
+  mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
   bool m_destroying = false;
 };
 

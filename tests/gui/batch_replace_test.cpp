@@ -197,6 +197,27 @@ TEST_F(BatchReplaceTest, FolderTreeReachesEveryDepthAndTheLaterCopyOfANameWins) 
   EXPECT_EQ(Restore(false), kRestoreQuestion);
 }
 
+// The window keeps each memo's text between files; a memo changed while events run
+// between files must still take effect at the next file.
+TEST_F(BatchReplaceTest, FolderTreeTakesAPairChangedWhileEventsRunAtTheNextFile) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(std::string("src/") + name, "a");
+  StartOn(false, "txt");
+  SetPair(1, "a", "b");
+  // Slow steps make events run after every file; the first run changes the pair.
+  QObject::connect(Bar(), &QProgressBar::valueChanged, [] { usleep(40000); });
+  QTimer::singleShot(0, [this] { SetPair(1, "a", "c"); });
+  Click("BtnDirDavaVozevor");
+
+  const std::string tree = Tree("src");
+  auto count = [&](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = tree.find(text); at != std::string::npos; at = tree.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(": b<CR><LF>"), 1u) << tree;
+  EXPECT_EQ(count(": c<CR><LF>"), 2u) << tree;
+}
+
 // The pane's lines may wait and go in together, but whatever runs while events run
 // between files (a search, a click) must find the pane as a line at a time leaves it.
 TEST_F(BatchReplaceTest, FolderTreePaneHoldsEveryEarlierLineWheneverEventsRun) {
