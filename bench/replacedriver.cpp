@@ -35,7 +35,8 @@ class EngineDriver final : public ReplaceDriver {
       backup = ResolveTreeBackupFolder(*job.backupFolder);
       if (!backup) return false;
     }
-    const bool done = ReplaceFolderTree(host, NormalizeFolderPath(job.sourceFolder), job.extensions, backup);
+    const bool done =
+        ReplaceFolderTree(host, NormalizeFolderPath(job.sourceFolder), job.extensions, backup).finished;
     m_saved = host.lines;
     return done;
   }

@@ -18,6 +18,20 @@
 inline constexpr std::string_view BatchDoneStatus = "所有代替已经完成。";
 inline constexpr std::string_view PatternDoneStatus = "代替完成";
 inline constexpr std::string_view NoBackupFolderMessage = "请选择一个备份路径";
+// The end status of a finished batch in which files failed; %s is their number.
+inline constexpr std::string_view BatchFailedStatus = "代替结束，%s个文件失败（见输出窗口）";
+inline constexpr std::string_view RenameFailedStatus = "改名结束，%s个文件失败（见输出窗口）";
+
+// How a batch ended. Every file that failed has a line in the output pane that names it
+// and gives the reason; a loop that stops at a failure says so in that line.
+struct BatchResult {
+  bool finished = false;  // the loop reached its normal end
+  int failed = 0;         // files that could not be read, backed up, saved or moved
+};
+
+// The window's end status for a finished batch: the done text when nothing failed,
+// else the failed text with the number (both UTF-8 formats), in the code page.
+std::string EndStatus(std::string_view doneText, std::string_view failedText, int failed);
 
 class BatchHost {
  public:
@@ -61,41 +75,49 @@ void ApplyPatternPairs(WorkText& work, BatchHost& host);
 
 // Every selected item of the file list whose file exists at sourceFolder + "/" + item:
 // loaded, backup copy (when backupFolder is set), pairs, saved in place, one output line
-// and the status "保存%s". sourceFolder is the normalized source field. The first error
-// ends the batch (false); a file that holds a NUL byte is passed over with a line.
-bool ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolder,
-                          const std::optional<std::string>& backupFolder);
+// and the status "保存%s". sourceFolder is the normalized source field. The first failing
+// file ends the batch (not finished); a file that holds a NUL byte, and an item that
+// leads to a file already processed (a link, another hard link), are passed over with
+// a line.
+BatchResult ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolder,
+                                 const std::optional<std::string>& backupFolder);
 
 // ExtList from extText, then every file of the tree collected before any is touched,
-// then each one as above; a file that fails is passed over and the batch goes on.
-// False only when the collection itself fails.
-bool ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
-                       const std::optional<std::string>& backupFolder);
+// then each one as above; a file that fails is counted and the batch goes on. Not
+// finished only when the collection itself fails.
+BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
+                              const std::optional<std::string>& backupFolder);
 
 // Restore after a batch on selected files: for each selected item whose file exists in
 // the source folder, its backup copy read first and written over the file. A missing or
-// unreadable copy, or a file that cannot be written, ends the restore (false).
-bool RestoreSelectedFiles(BatchHost& host, const std::string& sourceFolder, const std::string& backupFolder);
+// unreadable copy, or a file that cannot be written, ends the restore (not finished). A
+// file that holds a NUL byte never had a copy: it is passed over with a line.
+BatchResult RestoreSelectedFiles(BatchHost& host, const std::string& sourceFolder,
+                                 const std::string& backupFolder);
 // Restore after a folder-tree batch: every file of the backup tree that passes the
 // filters of extText, written to the top of the source folder under the copy's own
-// name, in collection order. A target that cannot be written ends it (false).
-bool RestoreFolderFiles(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
-                        const std::string& backupFolder);
+// name, in collection order. A target that cannot be written ends it (not finished); a
+// target that holds a NUL byte is passed over with a line.
+BatchResult RestoreFolderFiles(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
+                               const std::string& backupFolder);
 
 // Renames every file directly in curDir, replacing the trimmed old text by the trimmed
-// new text over the whole path; a move never overwrites, and one that fails is passed
-// over. Clears the output pane and adds nothing to it. An empty curDir names no folder.
-bool RenameFolderFiles(BatchHost& host, const std::string& curDir, std::string_view oldText,
-                       std::string_view newText);
+// new text over the whole path; a move never overwrites, and one that fails is counted
+// and passed over. Clears the output pane and adds a line only for a failed move. An
+// empty curDir names no folder.
+BatchResult RenameFolderFiles(BatchHost& host, const std::string& curDir, std::string_view oldText,
+                              std::string_view newText);
 // Renames every collected file of the tree under curDir (given a trailing "/" when it
 // lacks one: the caller's current folder is updated), moving each from its real path
 // to its shown path with the replacement made, so renamed files take lower-case names.
-// One output line (the new path), a progress step and an event run per existing file.
-bool RenameTreeFiles(BatchHost& host, std::string& curDir, std::string_view extText, std::string_view oldText,
-                     std::string_view newText);
+// One output line (the new path), a progress step and an event run per existing file;
+// a move that fails adds a line of its own and is counted.
+BatchResult RenameTreeFiles(BatchHost& host, std::string& curDir, std::string_view extText,
+                            std::string_view oldText, std::string_view newText);
 
 // The pattern run in its own order: the window collects (CollectTree) before it checks
-// the backup folder, then runs the files; the first failing file ends the run (false).
+// the backup folder, then runs the files; the first failing file ends the run (not
+// finished).
 std::vector<CollectedFile> CollectTree(const std::string& topFolder, std::string_view extText);
-bool PatternReplaceFiles(BatchHost& host, const std::vector<CollectedFile>& batch,
-                         const std::optional<std::string>& backupFolder);
+BatchResult PatternReplaceFiles(BatchHost& host, const std::vector<CollectedFile>& batch,
+                                const std::optional<std::string>& backupFolder);

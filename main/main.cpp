@@ -895,9 +895,11 @@ void TMainForm::BtnDavaVozevorClick() {
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
     FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
-    if (!FCurDir.empty() && !ReplaceSelectedFiles(*this, FCurDir, backupFolder)) return;
+    BatchResult result{true, 0};
+    if (!FCurDir.empty()) result = ReplaceSelectedFiles(*this, FCurDir, backupFolder);
+    if (!result.finished) return;
     FLastBatchMode = 1;
-    SetStatusText(CodePageText(BatchDoneStatus));
+    SetStatusText(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
     SetProgressVisible(false);
     LbDocListClick();
   });
@@ -919,9 +921,10 @@ void TMainForm::BtnDirDavaVozevorClick() {
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveTreeBackupFolder)) return;
     FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
-    if (!ReplaceFolderTree(*this, FCurDir, FieldText(ui->EdtEXT), backupFolder)) return;
+    const BatchResult result = ReplaceFolderTree(*this, FCurDir, FieldText(ui->EdtEXT), backupFolder);
+    if (!result.finished) return;
     FLastBatchMode = 2;
-    SetStatusText(CodePageText(BatchDoneStatus));
+    SetStatusText(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
     SetProgressVisible(false);
   });
 }
@@ -978,16 +981,22 @@ bool TMainForm::TakeBackupFolder(std::optional<std::string>& folder, BackupFolde
 
 void TMainForm::BtnRepalceFileNameClick() {
   RunOperation([&] {
-    if (RenameFolderFiles(*this, FCurDir, FieldText(ui->EditOldFileName), FieldText(ui->EditNewFileName)))
-      RefreshFileList();
+    const BatchResult result =
+        RenameFolderFiles(*this, FCurDir, FieldText(ui->EditOldFileName), FieldText(ui->EditNewFileName));
+    if (!result.finished) return;
+    RefreshFileList();
+    ShowRenameFailures(result);
   });
 }
 
 void TMainForm::BtnBtnRplaceNameOfDIRClick() {
   RunOperation([&] {
-    if (RenameTreeFiles(*this, FCurDir, FieldText(ui->EdtEXT), FieldText(ui->EditOldFileName),
-                        FieldText(ui->EditNewFileName)))
-      RefreshFileList();
+    const BatchResult result =
+        RenameTreeFiles(*this, FCurDir, FieldText(ui->EdtEXT), FieldText(ui->EditOldFileName),
+                        FieldText(ui->EditNewFileName));
+    if (!result.finished) return;
+    RefreshFileList();
+    ShowRenameFailures(result);
   });
 }
 
@@ -997,8 +1006,14 @@ void TMainForm::Button3Click() {
     const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
-    if (PatternReplaceFiles(*this, batch, backupFolder)) SetStatusText(CodePageText(PatternDoneStatus));
+    if (PatternReplaceFiles(*this, batch, backupFolder).finished)
+      SetStatusText(CodePageText(PatternDoneStatus));
   });
+}
+
+// The renames write no status of their own; only failed moves are worth one.
+void TMainForm::ShowRenameFailures(const BatchResult& result) {
+  if (result.failed > 0) SetStatusText(EndStatus({}, RenameFailedStatus, result.failed));
 }
 
 // The batch loops see the window through these.

@@ -159,6 +159,7 @@ class TMainForm final : public QWidget, public BatchHost {
 
   // The restore of a batch on selected files and of a folder-tree batch, into the
   // source folder from the normalized backup folder.
+  void ShowRenameFailures(const BatchResult& result);
   void RestoreSelectedFiles(const std::string& BackupDir);
   void RestoreFolderFiles(const std::string& BackupDir);
   // No backup folder for a batch that makes copies: the user is asked for one.

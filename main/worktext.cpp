@@ -101,12 +101,14 @@ std::string JoinedLines(std::string_view bytes) {
 }
 
 void WorkText::setText(std::string_view bytes) {
+  m_asLoaded = false;
   const std::string_view text = upToNul(bytes);
   joinInto(text, joinedLength(text), m_spare);
   m_text.swap(m_spare);
 }
 
 void WorkText::adoptText(std::string&& bytes) {
+  m_asLoaded = false;
   const std::string_view text = upToNul(bytes);
   const std::size_t length = joinedLength(text);
   if (text.size() == bytes.size() && length == text.size()) {
@@ -119,17 +121,30 @@ void WorkText::adoptText(std::string&& bytes) {
 }
 
 bool WorkText::load(const std::string& path) {
-  std::string bytes = files::readFile(path);
+  files::Stamp stamp;
+  std::string bytes = files::readFile(path, &stamp);
   if (std::memchr(bytes.data(), '\0', bytes.size())) return false;
+  const std::size_t size = bytes.size();
   adoptText(std::move(bytes));
+  // Joining lines only ever adds bytes, so an equal size means the file was already in
+  // the form of a full text.
+  m_asLoaded = m_text.size() == size;
+  m_loadedPath = path;
+  m_loadedStamp = stamp;
   return true;
 }
 
-void WorkText::save(const std::string& path) const { files::saveFile(path, m_text); }
+files::Saved WorkText::save(const std::string& path) const { return files::saveFile(path, m_text); }
+
+files::Saved WorkText::saveLoaded() const {
+  const std::string_view onDisk = m_text;
+  return files::saveFile(m_loadedPath, m_text, &m_loadedStamp, m_asLoaded ? &onDisk : nullptr);
+}
 
 void ReplaceInWorkText(WorkText& work, std::string_view find, std::string_view repl) {
   try {
     if (ReplaceMatchesInto(work.m_text, find, repl, codepage::systemCodePage(), work.m_spare) == 0) return;
+    work.m_asLoaded = false;
     if (keepsFullText(find, repl)) {
       work.m_text.swap(work.m_spare);
     } else {

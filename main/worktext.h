@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files.h"
+
 // The full text that the lines of bytes give. The bytes are taken up to their first
 // NUL; CR LF, a lone CR and a lone LF each end a line (so LF CR and CR CR LF end two);
 // a line end at the very end starts no further line. Every line is then followed by
@@ -28,12 +30,19 @@ class WorkText final {
   [[nodiscard]] bool load(const std::string& path);
   // Writes the full text to the file, byte for byte (files::saveFile: refuses a
   // read-only file, never leaves half a file). Throws files::Error.
-  void save(const std::string& path) const;
+  files::Saved save(const std::string& path) const;
+  // The same, back to the file loaded last; a change that another program made to it
+  // since the load is never overwritten (files::Changed).
+  files::Saved saveLoaded() const;
 
  private:
   friend void ReplaceInWorkText(WorkText& work, std::string_view find, std::string_view repl);
 
   std::string m_text;
+  std::string m_loadedPath;
+  files::Stamp m_loadedStamp;
+  // The text is still the file's bytes as loaded, so saving it back writes nothing.
+  bool m_asLoaded = false;
   // The storage of an earlier text, reused for the next text built, so that a batch
   // allocates little once it has passed its largest file.
   std::string m_spare;

@@ -2,23 +2,30 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
+#include <vector>
 
 namespace files {
 
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-  throw Error(what + " " + path + ": " + std::strerror(err));
+  throw Error(what, path, std::strerror(err));
 }
 
 class Fd final {
@@ -28,6 +35,10 @@ class Fd final {
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return m_fd; }
+  void adopt(int fd) {
+    reset();
+    m_fd = fd;
+  }
   void reset() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
@@ -45,12 +56,10 @@ class Fd final {
 };
 
 // Writes all bytes; false with errno set when the file takes fewer.
-bool writeAll(int fd, std::string_view bytes, off_t offset = -1) {
+bool writeAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = offset < 0 ? ::write(fd, bytes.data() + done, bytes.size() - done)
-                           : ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                                      offset + static_cast<off_t>(done));
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -88,6 +97,11 @@ std::string folderOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string nameOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 mode_t currentUmask() {
   std::ifstream status("/proc/self/status");
   for (std::string line; std::getline(status, line);) {
@@ -98,45 +112,184 @@ mode_t currentUmask() {
   return mask;
 }
 
-// A temporary file beside the file it stands in for, removed unless it was renamed.
-class TempFile final {
+Stamp stampOf(const struct stat& st) {
+  Stamp s;
+  s.device = static_cast<unsigned long long>(st.st_dev);
+  s.inode = static_cast<unsigned long long>(st.st_ino);
+  s.size = static_cast<long long>(st.st_size);
+  s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+  s.mode = static_cast<unsigned>(st.st_mode);
+  s.links = static_cast<unsigned long>(st.st_nlink);
+  return s;
+}
+
+std::atomic<SaveStepHook> g_saveStepHook{nullptr};
+
+void reached(SaveStep step) {
+  if (SaveStepHook hook = g_saveStepHook.load()) hook(step);
+}
+
+// A write beyond the file-size limit must fail as EFBIG, not end the program.
+void ignoreFileSizeSignal() {
+  static std::once_flag once;
+  std::call_once(once, [] { ::signal(SIGXFSZ, SIG_IGN); });
+}
+
+// The names of a file's extended attributes, "\0"-separated; an empty list where the
+// file system has none.
+std::string attributeNames(const std::string& path, int fd) {
+  for (;;) {
+    ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return {};
+    if (size < 0) fail("cannot read the extended attributes of", path, errno);
+    std::string names(static_cast<std::size_t>(size), '\0');
+    if (size == 0) return names;
+    size = fd >= 0 ? ::flistxattr(fd, names.data(), names.size())
+                   : ::listxattr(path.c_str(), names.data(), names.size());
+    if (size < 0 && errno == ERANGE) continue;  // an attribute was added meanwhile
+    if (size < 0) fail("cannot read the extended attributes of", path, errno);
+    names.resize(static_cast<std::size_t>(size));
+    return names;
+  }
+}
+
+// The attribute's value; nullopt when the file has no such attribute.
+std::optional<std::string> attributeValue(const std::string& path, int fd, const char* name) {
+  for (;;) {
+    ssize_t size = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::getxattr(path.c_str(), name, nullptr, 0);
+    if (size < 0 && errno == ENODATA) return std::nullopt;
+    if (size < 0) fail(std::string("cannot read the attribute ") + name + " of", path, errno);
+    std::string value(static_cast<std::size_t>(size), '\0');
+    if (size == 0) return value;
+    size = fd >= 0 ? ::fgetxattr(fd, name, value.data(), value.size())
+                   : ::getxattr(path.c_str(), name, value.data(), value.size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) fail(std::string("cannot read the attribute ") + name + " of", path, errno);
+    value.resize(static_cast<std::size_t>(size));
+    return value;
+  }
+}
+
+std::vector<std::string> splitNames(const std::string& names) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::size_t end = names.find('\0', at);
+    out.emplace_back(names, at, (end == std::string::npos ? names.size() : end) - at);
+    at = end == std::string::npos ? names.size() : end + 1;
+  }
+  return out;
+}
+
+// Gives the new file exactly the original's extended attributes: each one copied, and
+// any that the new file got on its own (a default ACL of the folder) removed.
+void copyAttributes(const std::string& original, int fd, const std::string& path) {
+  const std::vector<std::string> wanted = splitNames(attributeNames(original, -1));
+  for (const std::string& name : splitNames(attributeNames(original, fd))) {
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+    if (::fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA)
+      fail("cannot keep the extended attributes (" + name + ") of", path, errno);
+  }
+  for (const std::string& name : wanted) {
+    const std::optional<std::string> value = attributeValue(original, -1, name.c_str());
+    if (!value) continue;  // removed meanwhile
+    if (::fsetxattr(fd, name.c_str(), value->data(), value->size(), 0) == 0) continue;
+    const int err = errno;
+    // The system may set some attributes itself (a security label) and refuse to have
+    // them set: that is fine when the value is already the original's.
+    if (attributeValue(original, fd, name.c_str()) == value) continue;
+    fail("cannot keep the extended attribute " + name + " of", path, err);
+  }
+}
+
+// The new file of a save, in the folder of the file it replaces. Unnamed where the file
+// system can make one, so that a kill of the program leaves nothing behind; a named
+// hidden file where it cannot. Removed unless it took the place of the file.
+class NewFile final {
  public:
-  explicit TempFile(const std::string& folder)
-      : m_path(folder + (folder.back() == '/' ? "" : "/") + ".zoqsave-XXXXXX"),
-        m_fd(::mkostemp(m_path.data(), O_CLOEXEC)) {
-    if (m_fd.get() < 0) {
-      int err = errno;
-      m_path.clear();
-      fail("cannot create a temporary file in", folder, err);
-    }
+  NewFile(const std::string& folder, const std::string& path) : m_path(path) {
+    m_dir.adopt(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (m_dir.get() < 0) fail("cannot open the folder of", path, errno);
+    m_fd.adopt(::openat(m_dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (m_fd.get() >= 0) return;
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
+      fail("cannot create a new file beside", path, errno);
+    m_fd.adopt(openNamed());
+    if (m_fd.get() < 0) fail("cannot create a new file beside", path, errno);
   }
-  ~TempFile() {
+  ~NewFile() {
     m_fd.reset();
-    if (!m_path.empty()) ::unlink(m_path.c_str());
+    if (!m_name.empty()) ::unlinkat(m_dir.get(), m_name.c_str(), 0);
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
 
   int fd() const { return m_fd.get(); }
-  const std::string& path() const { return m_path; }
-  int close() { return m_fd.close(); }
-  void released() { m_path.clear(); }
+
+  // Puts the new file at the name: over the file there, or only where there is none.
+  void takePlace(const std::string& name, bool replace) {
+    if (m_name.empty()) {
+      const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+      if (!replace) {
+        if (::linkat(AT_FDCWD, self.c_str(), m_dir.get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+          fail("cannot create", m_path, errno);
+        closeChecked();
+        return;
+      }
+      // An unnamed file cannot replace another; it gets a hidden name for the moment of
+      // the rename.
+      for (int attempt = 0;; ++attempt) {
+        const std::string temp = temporaryName();
+        if (::linkat(AT_FDCWD, self.c_str(), m_dir.get(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+          m_name = temp;
+          break;
+        }
+        if (errno != EEXIST || attempt > 100) fail("cannot name the new file of", m_path, errno);
+      }
+    }
+    closeChecked();
+    const int rc =
+        replace ? ::renameat(m_dir.get(), m_name.c_str(), m_dir.get(), name.c_str())
+                : ::renameat2(m_dir.get(), m_name.c_str(), m_dir.get(), name.c_str(), RENAME_NOREPLACE);
+    if (rc != 0) fail("cannot replace", m_path, errno);
+    m_name.clear();
+  }
+
+  int dir() const { return m_dir.get(); }
 
  private:
-  std::string m_path;
+  static std::string temporaryName() {
+    static std::mt19937_64 random(std::random_device{}());
+    static std::mutex mutex;
+    std::lock_guard<std::mutex> lock(mutex);
+    char name[32];
+    std::snprintf(name, sizeof name, ".zoqsave-%012llx",
+                  static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFULL));
+    return name;
+  }
+
+  int openNamed() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::string temp = temporaryName();
+      int fd = ::openat(m_dir.get(), temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd >= 0) {
+        m_name = temp;
+        return fd;
+      }
+      if (errno != EEXIST) return -1;
+    }
+    return -1;
+  }
+
+  void closeChecked() {
+    if (m_fd.close() != 0) fail("cannot write", m_path, errno);
+  }
+
+  std::string m_path;  // the file it stands in for, for messages
+  Fd m_dir;
   Fd m_fd;
+  std::string m_name;  // its name while it has one that is not the file's
 };
-
-enum class InPlace { Written, Untouched, Damaged };
-
-InPlace rewriteInPlace(const std::string& path, std::string_view bytes) {
-  Fd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (fd.get() < 0) return InPlace::Untouched;
-  if (!writeAll(fd.get(), bytes, 0)) return InPlace::Damaged;
-  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return InPlace::Damaged;
-  if (fd.close() != 0) return InPlace::Damaged;
-  return InPlace::Written;
-}
 
 std::string resolvedTarget(const std::string& path) {
   char* real = ::realpath(path.c_str(), nullptr);
@@ -199,7 +352,7 @@ bool createFolders(const std::string& path) {
   return folderExists(path);
 }
 
-std::string readFile(const std::string& path) {
+std::string readFile(const std::string& path, Stamp* stamp) {
   // Non-blocking so that a FIFO without a writer cannot hang the caller; only regular
   // files are read.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -207,96 +360,113 @@ std::string readFile(const std::string& path) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail("cannot read", path, errno);
   if (!S_ISREG(st.st_mode)) fail("cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  std::string bytes;
-  if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-  char buffer[65536];
+  // One read of the size the file has, and one more that finds its end.
+  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  std::size_t done = 0;
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
+    ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("cannot read", path, errno);
     }
     if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  if (stamp) {
+    *stamp = stampOf(st);
+    // The file grew or shrank while it was read: what was read matches no state of it.
+    if (done != static_cast<std::size_t>(st.st_size)) stamp->size = -1;
   }
   return bytes;
 }
 
-void saveFile(const std::string& path, std::string_view bytes) {
+Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* readStamp,
+               const std::string_view* onDisk) {
   if (path.empty()) fail("cannot save", path, ENOENT);
-  struct stat lst, st;
+  ignoreFileSizeSignal();
+  struct stat st;
   bool exists = true;
   std::string target = path;
-  if (::lstat(path.c_str(), &lst) != 0) {
+  if (::lstat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) fail("cannot save", path, errno);
     exists = false;
-  } else if (S_ISLNK(lst.st_mode)) {
+  } else if (S_ISLNK(st.st_mode)) {
     // A link is saved at its target and stays a link; a dangling one is not followed.
     target = resolvedTarget(path);
-  }
-  if (exists) {
     if (::stat(target.c_str(), &st) != 0) fail("cannot save", path, errno);
+  }
+  if (!exists && readStamp) throw Changed(path, true);
+  Stamp seen;
+  if (exists) {
     if (!S_ISREG(st.st_mode)) fail("cannot save", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // The owner write bit decides, also for root, who could write the file anyway.
-    if ((st.st_mode & S_IWUSR) == 0) fail("cannot save the read-only file", path, EACCES);
+    if ((st.st_mode & S_IWUSR) == 0) throw Error("cannot save", path, "the file is read-only");
+    seen = stampOf(st);
+    if (readStamp && !readStamp->sameFileAs(seen)) throw Changed(path, false);
     if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
-      Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-      if (fd.get() >= 0 && sameBytes(fd.get(), bytes)) return;
-    }
-  }
-
-  TempFile temp(folderOf(target));
-  if (!writeAll(temp.fd(), bytes)) fail("cannot write", temp.path(), errno);
-  const bool hardLinked = exists && st.st_nlink > 1;
-  if (exists) {
-    struct stat tst;
-    if (::fstat(temp.fd(), &tst) != 0) fail("cannot write", temp.path(), errno);
-    // fchown before fchmod: changing the owner clears the set-id bits.
-    if ((tst.st_uid != st.st_uid || tst.st_gid != st.st_gid) &&
-        ::fchown(temp.fd(), st.st_uid, st.st_gid) != 0 && !hardLinked)
-      fail("cannot keep the owner of", path, errno);
-    if (::fchmod(temp.fd(), st.st_mode & 07777) != 0 && !hardLinked)
-      fail("cannot keep the mode of", path, errno);
-  } else if (::fchmod(temp.fd(), 0666 & ~currentUmask()) != 0) {
-    fail("cannot set the mode of", path, errno);
-  }
-  if (temp.close() != 0) fail("cannot write", temp.path(), errno);
-
-  if (hardLinked) {
-    // Rewriting in place keeps every link; the complete copy made above shows that
-    // the bytes can be written before the file itself is touched.
-    switch (rewriteInPlace(target, bytes)) {
-      case InPlace::Written:
-        return;
-      case InPlace::Untouched:
-        fail("cannot open for writing", path, errno);
-      case InPlace::Damaged: {
-        int err = errno;
-        // Give up the link rather than leave the file with only part of its bytes.
-        if (::rename(temp.path().c_str(), target.c_str()) == 0) temp.released();
-        fail("cannot rewrite the hard-linked file", path, err);
+      if (readStamp && onDisk) {
+        if (*onDisk == bytes) return Saved::Unchanged;
+      } else {
+        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (fd.get() >= 0 && sameBytes(fd.get(), bytes)) return Saved::Unchanged;
       }
     }
   }
-  if (::rename(temp.path().c_str(), target.c_str()) != 0) fail("cannot replace", path, errno);
-  temp.released();
+
+  NewFile file(folderOf(target), path);
+  reached(SaveStep::Opened);
+  if (!writeAll(file.fd(), bytes)) fail("cannot write", path, errno);
+  reached(SaveStep::Written);
+  if (exists) {
+    // fchown before fchmod: changing the owner clears the set-id bits.
+    struct stat nst;
+    if (::fstat(file.fd(), &nst) != 0) fail("cannot write", path, errno);
+    if ((nst.st_uid != st.st_uid || nst.st_gid != st.st_gid) &&
+        ::fchown(file.fd(), st.st_uid, st.st_gid) != 0)
+      fail("cannot keep the owner of", path, errno);
+    if (::fchmod(file.fd(), st.st_mode & 07777) != 0) fail("cannot keep the mode of", path, errno);
+    copyAttributes(target, file.fd(), path);
+  } else if (::fchmod(file.fd(), 0666 & ~currentUmask()) != 0) {
+    fail("cannot set the mode of", path, errno);
+  }
+
+  reached(SaveStep::BeforeRename);
+  const std::string name = nameOf(target);
+  if (exists) {
+    // The last look before the rename: another program's change since the read (or
+    // since this save began) is never overwritten.
+    struct stat now;
+    if (::fstatat(file.dir(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) throw Changed(path, true);
+      fail("cannot save", path, errno);
+    }
+    if (!seen.sameFileAs(stampOf(now))) throw Changed(path, false);
+  }
+  file.takePlace(name, exists);
+  reached(SaveStep::Renamed);
+  return exists && st.st_nlink > 1 ? Saved::ThisNameOnly : Saved::Written;
 }
 
-bool moveNoReplace(const std::string& from, const std::string& to) {
-  if (from.empty() || to.empty()) return false;
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
+void moveNoReplace(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) fail("cannot move", from, ENOENT);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) fail("cannot move", from, errno);
   // The file system cannot rename without replacing: a hard link fails on an existing
   // path just the same.
   struct stat st;
-  if (::lstat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::lstat(from.c_str(), &st) != 0) fail("cannot move", from, errno);
+  if (S_ISDIR(st.st_mode)) fail("cannot move", from, EISDIR);
+  if (::link(from.c_str(), to.c_str()) != 0) fail("cannot move", from, errno);
   if (::unlink(from.c_str()) != 0) {
+    const int err = errno;
     ::unlink(to.c_str());
-    return false;
+    fail("cannot move", from, err);
   }
-  return true;
 }
+
+void setSaveStepHook(SaveStepHook hook) { g_saveStepHook.store(hook); }
 
 std::string programFolder() {
   {

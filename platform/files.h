@@ -8,8 +8,44 @@
 
 namespace files {
 
-struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
+// A file operation that failed: what was tried, on which path, and the system's reason.
+class Error : public std::runtime_error {
+ public:
+  Error(const std::string& action, const std::string& path, const std::string& reason)
+      : std::runtime_error(action + " " + path + ": " + reason), m_reason(reason) {}
+  const std::string& reason() const { return m_reason; }
+
+ private:
+  std::string m_reason;
+};
+
+// The file was changed, replaced or deleted by another program after it was read; it is
+// left as that program left it.
+class Changed final : public Error {
+ public:
+  Changed(const std::string& path, bool gone)
+      : Error("not saved", path, gone ? "deleted since it was read" : "changed since it was read"),
+        m_gone(gone) {}
+  bool gone() const { return m_gone; }
+
+ private:
+  bool m_gone;
+};
+
+// What a read saw of a file: enough to tell, before a save, whether another program
+// changed, replaced or deleted it since.
+struct Stamp {
+  unsigned long long device = 0;
+  unsigned long long inode = 0;
+  long long size = -1;  // -1: the file changed while it was read
+  long long modifiedNs = 0;
+  long long changedNs = 0;
+  unsigned mode = 0;        // not compared
+  unsigned long links = 0;  // not compared
+  bool sameFileAs(const Stamp& other) const {
+    return size >= 0 && device == other.device && inode == other.inode && size == other.size &&
+           modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+  }
 };
 
 struct Entry {
@@ -26,21 +62,40 @@ bool folderExists(const std::string& path);  // an existing folder (following li
 // Creates the folder with every missing parent; true when the folder exists afterwards.
 bool createFolders(const std::string& path);
 
-// The whole file. Throws Error when it cannot be opened or read.
-std::string readFile(const std::string& path);
+// The whole file, and when asked its stamp as the read saw it. Only regular files are
+// read. Throws Error when it cannot be opened or read.
+std::string readFile(const std::string& path, Stamp* stamp = nullptr);
 
-// Saves the whole file so that it holds either all its old bytes or all the new ones:
-// a read-only file (owner write bit clear) or anything but a regular file is refused
-// before anything is written; equal bytes write nothing; otherwise a temporary file
-// in the same folder takes the bytes, the owner, group and mode, and is renamed over
-// the path (over a symbolic link's target); a file with more than one hard link is
-// rewritten in place after the temporary copy is complete. A missing file is created
-// with the mode that the umask gives. Throws Error on any failure, leaving the file
-// as it was.
-void saveFile(const std::string& path, std::string_view bytes);
+// What a save did.
+enum class Saved {
+  Unchanged,  // the bytes on disk were the new bytes: nothing was written
+  Written,
+  ThisNameOnly,  // written, and the file's other hard links keep the old bytes
+};
 
-// Moves a file; never overwrites an existing path. False when the move fails.
-bool moveNoReplace(const std::string& from, const std::string& to);
+// Saves the whole file so that it holds either all its old bytes or all the new ones,
+// whatever happens to the program or the disk:
+// - a read-only file (owner write bit clear) or anything but a regular file is refused
+//   before anything is written; a symbolic link is saved at its target;
+// - equal bytes write nothing (onDisk, when given, are the bytes read with readStamp);
+// - otherwise a new file in the same folder (unnamed where the file system allows, so a
+//   kill leaves nothing behind) takes the bytes, the owner and group, the mode and the
+//   extended attributes (POSIX ACLs among them), and is renamed over the path;
+// - just before the rename the file must still be what readStamp saw (or, without one,
+//   what the save itself saw at its start): else Changed is thrown and nothing is
+//   written. A missing file is created with the mode that the umask gives, unless
+//   readStamp says it existed.
+// Throws Error on any failure, leaving the file and its folder as they were.
+Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* readStamp = nullptr,
+               const std::string_view* onDisk = nullptr);
+
+// Moves a file; never overwrites an existing path. Throws Error when the move fails.
+void moveNoReplace(const std::string& from, const std::string& to);
+
+// Steps of a save at which a test can stop the program or change the file.
+enum class SaveStep { Opened, Written, BeforeRename, Renamed };
+using SaveStepHook = void (*)(SaveStep);
+void setSaveStepHook(SaveStepHook hook);
 
 // The folder of the running program, with its trailing "/". setProgramFolder is a
 // seam for tests.

@@ -100,8 +100,12 @@ TEST_F(BatchRenameTest, TreeRenameGivesTheCurrentFolderOneTrailingSlash) {
   Rename("BtnRplaceNameOfDIR", "a", "b");
   Rename("BtnRplaceNameOfDIR", "b", "c");
   // "sub" holds the old text too: that file would move to a folder "suc", which is
-  // missing, so it keeps its name while its line shows the path it was meant to take.
-  EXPECT_EQ(RenamedPaths(), "R//clphc.htm\nR//dctc.txt\nR//suc/gcmmc.txt\n");
+  // missing, so it keeps its name while its line shows the path it was meant to take,
+  // and a line of its own and the status tell of the failed move.
+  EXPECT_EQ(
+      RenamedPaths(),
+      "R//clphc.htm\nR//dctc.txt\nR//suc/gcmmc.txt\n改名R//sub/gbmmb.txt失败：No such file or directory\n");
+  EXPECT_EQ(Status(), "改名结束，1个文件失败（见输出窗口）");
   // The current-folder rename still finds the files through the folder with its "/".
   Rename("BtnReplaceFileName", "c", "x");
   EXPECT_EQ(TreeAt(src), "Beta.md: m\ndxtx.txt: d\nsub/gbmmb.txt: g\nxlphx.htm: h\n");

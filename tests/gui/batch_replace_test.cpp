@@ -269,8 +269,8 @@ TEST_F(BatchReplaceTest, FolderTreePassesOverAReadOnlyFileAndItsOwnBackupFolder)
   EXPECT_EQ(Tree("src"),
             "a.htm: ab1<CR><LF>\nbak/a.htm: a1<CR><LF>\nbak/c.htm: a3<CR><LF>\nbak/ro.htm: a2<CR><LF>\n"
             "c.htm: ab3<CR><LF>\nro.htm: a2<LF>\n");
-  EXPECT_EQ(SortedPaneLines(), "~/src//a.htm\n~/src//c.htm\n");
-  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_EQ(SortedPaneLines(), "~/src//a.htm\n~/src//c.htm\n保存~/src//ro.htm失败：the file is read-only\n");
+  EXPECT_EQ(Status(), "代替结束，1个文件失败（见输出窗口）");
   EXPECT_FALSE(BarShown());
   EXPECT_EQ(Restore(false), kRestoreQuestion);
 }

@@ -105,7 +105,7 @@ TEST_F(BatchTest, SelectedFilesOnlyWithBackupCopies) {
   host.find[3] = " \r\n ";
   host.repl[3] = "never";
 
-  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), bak()));
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), bak()).finished);
 
   EXPECT_EQ(visible(dir.read("src/a.txt")), "c<CR><LF>c<CR><LF>");
   EXPECT_EQ(visible(dir.read("src/b.txt")), "x a");
@@ -128,7 +128,7 @@ TEST_F(BatchTest, SelectedFilesWithoutBackupsAndEmptyFile) {
   host.items = {{"empty.txt", true}, {"last.txt", true}};
   host.find[1] = "keep";
   host.repl[1] = "kept";
-  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt));
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt).finished);
   EXPECT_EQ(dir.read("src/empty.txt"), "");
   EXPECT_EQ(visible(dir.read("src/last.txt")), "kept<CR><LF>");
   EXPECT_TRUE(files::listFolder(bak()).empty());
@@ -140,12 +140,12 @@ TEST_F(BatchTest, ReadOnlyFirstFileEndsTheBatchWithItsBackupWritten) {
   host.items = {{"a.txt", true}, {"b.txt", true}};
   host.find[1] = "a";
   host.repl[1] = "z";
-  EXPECT_FALSE(ReplaceSelectedFiles(host, src(), bak()));
+  EXPECT_FALSE(ReplaceSelectedFiles(host, src(), bak()).finished);
   EXPECT_EQ(dir.read("src/a.txt"), "a\n");
   EXPECT_EQ(visible(dir.read("bak/a.txt")), "a<CR><LF>");
   EXPECT_EQ(dir.read("src/b.txt"), "a\n");
   EXPECT_FALSE(files::fileExists(bak() + "b.txt"));
-  EXPECT_EQ(host.log, "");
+  EXPECT_EQ(host.log, "line 保存T/src//a.txt失败：the file is read-only；操作已中止，后面的文件未处理\n");
 }
 
 TEST_F(BatchTest, NulFileIsPassedOverAndTheBatchGoesOn) {
@@ -155,7 +155,7 @@ TEST_F(BatchTest, NulFileIsPassedOverAndTheBatchGoesOn) {
   host.items = {{"n.bin", true}, {"a.txt", true}};
   host.find[1] = "a";
   host.repl[1] = "z";
-  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), bak()));
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), bak()).finished);
   EXPECT_EQ(dir.read("src/n.bin"), nulBytes);
   EXPECT_FALSE(files::fileExists(bak() + "n.bin"));
   EXPECT_EQ(visible(dir.read("src/a.txt")), "z<CR><LF>");
@@ -172,7 +172,7 @@ TEST_F(BatchTest, PairTextsAreReadAfreshForEveryFile) {
   host.find[1] = "old";
   host.repl[1] = "first";
   host.onEvents = [&] { host.repl[1] = "second"; };
-  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt));
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt).finished);
   EXPECT_EQ(visible(dir.read("src/1.txt")), "first<CR><LF>");
   EXPECT_EQ(visible(dir.read("src/2.txt")), "second<CR><LF>");
 }
@@ -184,7 +184,7 @@ TEST_F(BatchTest, ItemsRemovedWhileEventsRunArePassedOver) {
   host.find[1] = "a";
   host.repl[1] = "b";
   host.onEvents = [&] { host.items.clear(); };
-  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt));
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt).finished);
   EXPECT_EQ(dir.read("src/2.txt"), "a");
 }
 
@@ -202,14 +202,15 @@ TEST_F(BatchTest, FolderTreeWithBackupsInsideTheTree) {
   host.find[1] = "a";
   host.repl[1] = "b";
 
-  EXPECT_TRUE(ReplaceFolderTree(host, top, "txt,htm", top + "bak/"));
+  EXPECT_TRUE(ReplaceFolderTree(host, top, "txt,htm", top + "bak/").finished);
 
   EXPECT_EQ(host.sortedLines(),
             "line T/tree//l1/l2/l3/deep.txt\n"
             "line T/tree//page.htm\n"
             "line T/tree//top.txt\n"
             "line T/tree//x/readme.txt\n"
-            "line T/tree//y/readme.txt\n");
+            "line T/tree//y/readme.txt\n"
+            "line 保存T/tree//ro.txt失败：the file is read-only\n");
   EXPECT_EQ(visible(dir.read("tree/l1/l2/l3/deep.txt")), "b<CR><LF>");
   EXPECT_EQ(visible(dir.read("tree/Page.HTM")), "b<CR><LF>");
   EXPECT_EQ(dir.read("tree/ro.txt"), "a");
@@ -229,9 +230,9 @@ TEST_F(BatchTest, FolderTreeWithEmptyListOrBareRootTouchesNothing) {
   dir.write("tree/a.txt", "a");
   host.find[1] = "a";
   host.repl[1] = "b";
-  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "", std::nullopt));
-  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", " , ", std::nullopt));
-  EXPECT_TRUE(ReplaceFolderTree(host, "/", "txt", std::nullopt));
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "", std::nullopt).finished);
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", " , ", std::nullopt).finished);
+  EXPECT_TRUE(ReplaceFolderTree(host, "/", "txt", std::nullopt).finished);
   EXPECT_EQ(dir.read("tree/a.txt"), "a");
   EXPECT_EQ(host.log, "");
 }
@@ -247,7 +248,7 @@ TEST_F(BatchTest, FolderTreePassesOverNulFilesAndFilesDeletedMeanwhile) {
     unlink((dir.path() + "/tree/s/1.txt").c_str());
     unlink((dir.path() + "/tree/s/2.txt").c_str());
   };
-  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", bak()));
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", bak()).finished);
   EXPECT_EQ(dir.read("tree/n.txt"), nulBytes);
   EXPECT_FALSE(files::fileExists(bak() + "n.txt"));
   EXPECT_EQ(host.sortedLines(), std::string("line T/tree//s/") +
@@ -263,7 +264,7 @@ TEST_F(BatchTest, FolderTreeChangesAFileOnceWhateverLinksLeadToIt) {
   ASSERT_EQ(symlink("x.txt", dir.file("tree/d/alias.txt").c_str()), 0);
   host.find[1] = "a";
   host.repl[1] = "ab";
-  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", std::nullopt));
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", std::nullopt).finished);
   EXPECT_EQ(visible(dir.read("tree/d/x.txt")), "ab<CR><LF>");
   EXPECT_EQ(host.eventRuns, 1);
 }
@@ -276,22 +277,23 @@ TEST_F(BatchTest, RestoreSelectedFilesReadsEachCopyBeforeWriting) {
   dir.write("bak/b.txt", "original b\n");
   dir.write("bak/d.txt", "original d\n");
   host.items = {{"a.txt", true}, {"b.txt", false}, {"d.txt", true}, {"c.txt", true}, {"b.txt", true}};
-  EXPECT_FALSE(RestoreSelectedFiles(host, src(), bak()));
+  EXPECT_FALSE(RestoreSelectedFiles(host, src(), bak()).finished);
   EXPECT_EQ(visible(dir.read("src/a.txt")), "original a<CR><LF>");
   EXPECT_FALSE(files::fileExists(src() + "d.txt"));
   EXPECT_EQ(dir.read("src/c.txt"), "changed");
   EXPECT_EQ(dir.read("src/b.txt"), "changed");
   EXPECT_EQ(host.log,
             "line T/src/a.txt\n"
-            "status 已把T/bak/a.txt恢复到T/src/a.txt\n");
+            "status 已把T/bak/a.txt恢复到T/src/a.txt\n"
+            "line 读取备份T/bak/c.txt失败：No such file or directory；操作已中止，后面的文件未处理\n");
 }
 
 TEST_F(BatchTest, RestoreSelectedFilesTwiceGivesTheSameResult) {
   dir.write("src/a.txt", "changed");
   dir.write("bak/a.txt", "original\r");
   host.items = {{"a.txt", true}};
-  EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()));
-  EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()));
+  EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()).finished);
+  EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()).finished);
   EXPECT_EQ(visible(dir.read("src/a.txt")), "original<CR><LF>");
   EXPECT_EQ(host.steps, 6);
 }
@@ -304,7 +306,7 @@ TEST_F(BatchTest, RestoreFolderFilesWritesEveryCopyToTheTop) {
   dir.write("bak/pic.png", "png");
   dir.write("bak/n.txt", std::string("\0", 1));
   dir.write("src/sub/page.htm", "page changed");
-  EXPECT_TRUE(RestoreFolderFiles(host, src(), "txt htm png", bak()));
+  EXPECT_TRUE(RestoreFolderFiles(host, src(), "txt htm png", bak()).finished);
   const bool xFirst = host.log.find("x/readme.txt") < host.log.find("y/readme.txt");
   EXPECT_EQ(visible(dir.read("src/readme.txt")), xFirst ? "from y<CR><LF>" : "from x<CR><LF>");
   EXPECT_EQ(visible(dir.read("src/page.htm")), "page copy<CR><LF>");
@@ -325,9 +327,11 @@ TEST_F(BatchTest, RestoreFolderFilesWritesEveryCopyToTheTop) {
 TEST_F(BatchTest, RestoreFolderFilesStopsAtATargetThatCannotBeWritten) {
   dir.write("bak/only.txt", "copy");
   makeReadOnly(dir.write("src/only.txt", "kept"));
-  EXPECT_FALSE(RestoreFolderFiles(host, src(), "txt", bak()));
+  EXPECT_FALSE(RestoreFolderFiles(host, src(), "txt", bak()).finished);
   EXPECT_EQ(dir.read("src/only.txt"), "kept");
-  EXPECT_TRUE(RestoreFolderFiles(host, src(), "", bak()));
+  EXPECT_EQ(host.log, "line 恢复T/src/only.txt失败：the file is read-only；操作已中止，后面的文件未处理\n");
+  host.log.clear();
+  EXPECT_TRUE(RestoreFolderFiles(host, src(), "", bak()).finished);
   EXPECT_EQ(host.log, "");
 }
 
@@ -359,7 +363,7 @@ class RenameTest : public BatchTest {
 
 TEST_F(RenameTest, FolderAndTreeRenameOfDataAndAlpha) {
   for (const char* f : {"work/Data.txt", "work/Alpha.htm", "work/Sub/Data.txt"}) dir.write(f, "x");
-  EXPECT_TRUE(RenameFolderFiles(host, "work", " a ", "b\t"));
+  EXPECT_TRUE(RenameFolderFiles(host, "work", " a ", "b\t").finished);
   EXPECT_EQ(names("work"), "Alphb.htm Dbtb.txt Sub/ ");
   EXPECT_EQ(names("work/Sub"), "Data.txt ");
   EXPECT_EQ(host.log, "clear\n");
@@ -371,7 +375,7 @@ TEST_F(RenameTest, FolderAndTreeRenameOfDataAndAlpha) {
   dir.write("work/Alpha.htm", "x");
   host.log.clear();
   std::string curDir = "work";
-  EXPECT_TRUE(RenameTreeFiles(host, curDir, "htm,txt", "a", "b"));
+  EXPECT_TRUE(RenameTreeFiles(host, curDir, "htm,txt", "a", "b").finished);
   EXPECT_EQ(curDir, "work/");
   EXPECT_EQ(names("work"), "Sub/ blphb.htm dbtb.txt ");
   EXPECT_EQ(names("work/Sub"), "dbtb.txt ");
@@ -390,7 +394,7 @@ TEST_F(RenameTest, TreeRenameWithEmptyOldTextLowerCasesEveryName) {
     dir.write(f, "x");
   }
   std::string curDir = "work/";
-  EXPECT_TRUE(RenameTreeFiles(host, curDir, "txt,htm,jpg", "  ", "zz"));
+  EXPECT_TRUE(RenameTreeFiles(host, curDir, "txt,htm,jpg", "  ", "zz").finished);
   EXPECT_EQ(curDir, "work/");
   EXPECT_EQ(names("work"), "Pic.JPG Sub/ data.txt keep.jpg low.txt ");
   EXPECT_EQ(names("work/Sub"), "inner.htm ");
@@ -403,7 +407,7 @@ TEST_F(RenameTest, TreeRenameWithEmptyOldTextLowerCasesEveryName) {
 TEST_F(RenameTest, CoincidingNewPathsLeaveTheSecondFile) {
   dir.write("work/-a.txt", "first");
   dir.write("work/a-.txt", "second");
-  EXPECT_TRUE(RenameFolderFiles(host, "work", "-", ""));
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "-", "").finished);
   const std::string left = names("work");
   ASSERT_TRUE(left == "a-.txt a.txt " || left == "-a.txt a.txt ") << left;
   EXPECT_EQ(dir.read("work/a.txt"), left == "a-.txt a.txt " ? "first" : "second");
@@ -412,22 +416,22 @@ TEST_F(RenameTest, CoincidingNewPathsLeaveTheSecondFile) {
 TEST_F(RenameTest, NewTextWithFoldersMovesOnlyWhereTheMoveSucceeds) {
   dir.write("work/Data.txt", "up");
   dir.write("work/Note.txt", "stays");
-  EXPECT_TRUE(RenameFolderFiles(host, "work", "Data", "../Data"));
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "Data", "../Data").finished);
   EXPECT_EQ(dir.read("Data.txt"), "up");
-  EXPECT_TRUE(RenameFolderFiles(host, "work", "Note", "missing/Note"));
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "Note", "missing/Note").finished);
   EXPECT_EQ(names("work"), "Note.txt ");
   // Never over an existing file.
   dir.write("work/Data.txt", "second");
-  EXPECT_TRUE(RenameFolderFiles(host, "work", "Data", "../Data"));
+  EXPECT_TRUE(RenameFolderFiles(host, "work", "Data", "../Data").finished);
   EXPECT_EQ(dir.read("Data.txt"), "up");
   EXPECT_EQ(dir.read("work/Data.txt"), "second");
 }
 
 TEST_F(RenameTest, EmptyCurrentFolderRenamesNothing) {
   dir.write("work/a.txt", "x");
-  EXPECT_TRUE(RenameFolderFiles(host, "", "a", "b"));
+  EXPECT_TRUE(RenameFolderFiles(host, "", "a", "b").finished);
   std::string curDir;
-  EXPECT_TRUE(RenameTreeFiles(host, curDir, "txt", "a", "b"));
+  EXPECT_TRUE(RenameTreeFiles(host, curDir, "txt", "a", "b").finished);
   EXPECT_EQ(curDir, "/");
   EXPECT_EQ(host.log, "clear\nclear\n");
   EXPECT_EQ(names("work"), "a.txt ");
@@ -443,7 +447,7 @@ TEST_F(BatchTest, PatternRunStopsAtTheFirstFailingFile) {
   host.repl[1] = "";
   host.find[2] = "b";
   host.repl[2] = "B";
-  EXPECT_FALSE(PatternReplaceFiles(host, collected, bak()));
+  EXPECT_FALSE(PatternReplaceFiles(host, collected, bak()).finished);
   for (std::size_t i = 0; i < collected.size(); ++i) {
     SCOPED_TRACE(collected[i].realPath);
     EXPECT_EQ(visible(readBytes(collected[i].realPath)), i < 2 ? "aB<CR><LF>{y<CR><LF>" : "a{x}b<LF>{y");
@@ -462,7 +466,7 @@ TEST_F(BatchTest, PatternPairsScanTheResultOfThePairBefore) {
   host.repl[2] = "";
   host.find[3] = "#key#x";
   host.repl[3] = "lost";
-  EXPECT_TRUE(PatternReplaceFiles(host, CollectTree(dir.path() + "/tree/", "htm"), std::nullopt));
+  EXPECT_TRUE(PatternReplaceFiles(host, CollectTree(dir.path() + "/tree/", "htm"), std::nullopt).finished);
   EXPECT_EQ(visible(dir.read("tree/p.htm")), " <CR><LF>");
 }
 

@@ -215,19 +215,23 @@ TEST(FilesSave, SymbolicLinkIsSavedAtItsTarget) {
   EXPECT_EQ(listing(dir.file("real")), "target.txt");
 }
 
-TEST(FilesSave, HardLinkIsKept) {
+// An in-place rewrite cannot be all-or-nothing, so a hard-linked file is saved like any
+// other: this name gets the new bytes, the other names keep the old ones.
+TEST(FilesSave, HardLinkedFileGetsTheNewBytesAtThisNameOnly) {
   TempDir dir;
   std::string a = dir.write("a.txt", "old bytes");
   std::string b = dir.file("b.txt");
   ASSERT_EQ(link(a.c_str(), b.c_str()), 0);
   chmod(a.c_str(), 0640);
-  files::saveFile(a, "new");
+  EXPECT_EQ(files::saveFile(a, "new"), files::Saved::ThisNameOnly);
   EXPECT_EQ(readBytes(a), "new");
-  EXPECT_EQ(readBytes(b), "new");
-  EXPECT_EQ(statOf(a).st_ino, statOf(b).st_ino);
-  EXPECT_EQ(statOf(a).st_nlink, 2u);
+  EXPECT_EQ(readBytes(b), "old bytes");
+  EXPECT_EQ(statOf(a).st_nlink, 1u);
+  EXPECT_EQ(statOf(b).st_nlink, 1u);
   EXPECT_EQ(statOf(a).st_mode & 07777, 0640u);
   EXPECT_EQ(listing(dir.path()), "a.txt b.txt");
+  EXPECT_EQ(files::saveFile(a, "newer"), files::Saved::Written);
+  EXPECT_EQ(files::saveFile(a, "newer"), files::Saved::Unchanged);
 }
 
 TEST(FilesSave, ModeAndOwnerAreKept) {
@@ -334,7 +338,11 @@ TEST(FilesMove, NeverOverwrites) {
     dir.write("taken.txt", "taken");
     mkdir(dir.file("sub").c_str(), 0755);
     const std::string before = listing(dir.path()) + " | " + listing(dir.file("sub"));
-    EXPECT_EQ(files::moveNoReplace(dir.file(c.from), dir.file(c.to)), c.moved);
+    if (c.moved) {
+      EXPECT_NO_THROW(files::moveNoReplace(dir.file(c.from), dir.file(c.to)));
+    } else {
+      EXPECT_THROW(files::moveNoReplace(dir.file(c.from), dir.file(c.to)), files::Error);
+    }
     if (c.moved) {
       EXPECT_EQ(readBytes(dir.file(c.to)), "moving");
       EXPECT_FALSE(files::fileExists(dir.file(c.from)));
