@@ -1,6 +1,14 @@
 #include "main/batch.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <condition_variable>
 #include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "common/globalparam.h"
@@ -96,11 +104,15 @@ class HandledFiles final {
 using PairStep = void (*)(WorkText&, BatchHost&);
 
 // One file of a replacement batch or pattern run; a failure throws FileFailed, and the
-// caller's rule decides whether the batch goes on.
+// caller's rule decides whether the batch goes on. A path where no file is (deleted
+// since it was collected) is passed over without a sign.
 void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath, std::string_view shownPath,
                    const std::optional<std::string>& backupFolder, PairStep applyPairs) {
+  bool isFile = true;
+  const bool loaded = guarded("读取%s失败：%s", shownPath, [&] { return work.loadIfFile(realPath, isFile); });
+  if (!isFile) return;
   host.progressStep();
-  if (!guarded("读取%s失败：%s", shownPath, [&] { return work.load(realPath); })) {
+  if (!loaded) {
     reportNulFile(host, shownPath);
     return;
   }
@@ -117,6 +129,227 @@ void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath,
   reportSaved(host, saved, shownPath);
   host.setStatus(formatText("保存%s", {shownPath}));
 }
+
+// The six pair texts as the window holds them at one moment.
+struct PairTexts {
+  std::array<std::string, 3> find, repl;
+  static PairTexts read(BatchHost& host) {
+    PairTexts texts;
+    for (int pair = 1; pair <= 3; ++pair) {
+      texts.find[pair - 1] = host.findText(pair);
+      texts.repl[pair - 1] = host.replaceText(pair);
+    }
+    return texts;
+  }
+  bool operator==(const PairTexts&) const = default;
+};
+
+// Stands in for the window while a file is handled on another thread: it answers with
+// the pair texts taken when the file was claimed, and keeps every call meant for the
+// window, to be replayed there in the batch's order.
+class RecordedHost final : public BatchHost {
+ public:
+  explicit RecordedHost(std::shared_ptr<const PairTexts> pairs) : m_pairs(std::move(pairs)) {}
+
+  std::string findText(int pair) override { return m_pairs->find.at(static_cast<std::size_t>(pair - 1)); }
+  std::string replaceText(int pair) override { return m_pairs->repl.at(static_cast<std::size_t>(pair - 1)); }
+  int itemCount() override { return 0; }
+  bool itemSelected(int) override { return false; }
+  std::string itemText(int) override { return {}; }
+  void progressStep() override { m_calls.push_back({Call::Step, {}}); }
+  void addOutputLine(std::string_view line) override { m_calls.push_back({Call::Line, std::string(line)}); }
+  void clearOutput() override { m_calls.push_back({Call::Clear, {}}); }
+  void setStatus(std::string_view text) override { m_calls.push_back({Call::Status, std::string(text)}); }
+  void processEvents() override { m_calls.push_back({Call::Events, {}}); }
+
+  void replay(BatchHost& host) const {
+    for (const auto& [call, text] : m_calls) {
+      switch (call) {
+        case Call::Step:
+          host.progressStep();
+          break;
+        case Call::Line:
+          host.addOutputLine(text);
+          break;
+        case Call::Clear:
+          host.clearOutput();
+          break;
+        case Call::Status:
+          host.setStatus(text);
+          break;
+        case Call::Events:
+          host.processEvents();
+          break;
+      }
+    }
+  }
+
+ private:
+  enum class Call { Step, Line, Clear, Status, Events };
+  std::shared_ptr<const PairTexts> m_pairs;
+  std::vector<std::pair<Call, std::string>> m_calls;
+};
+
+// The folder-tree replacement with files read, replaced and saved on several threads
+// while the window's thread hands their calls to the window in the batch's order, so
+// that the window sees exactly what one file after another would show it:
+// - files are claimed in the batch's order, each with the pair texts as they stood
+//   when it was claimed: a pair edited while events run applies from the next file
+//   that has not been read yet;
+// - the backup copies of files of one name are written in the batch's order, so the
+//   copy of the later one stays;
+// - a bounded number of files and bytes is in hand at any time.
+class ParallelTreeReplace final {
+ public:
+  ParallelTreeReplace(BatchHost& host, const std::vector<CollectedFile>& batch,
+                      const std::optional<std::string>& backupFolder, unsigned threads)
+      : m_host(host),
+        m_batch(batch),
+        m_backupFolder(backupFolder),
+        m_slots(batch.size()),
+        m_pairs(std::make_shared<const PairTexts>(PairTexts::read(host))) {
+    std::unordered_map<std::string_view, std::size_t> lastOfName;
+    m_earlierOfName.assign(batch.size(), kNone);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      const auto [at, fresh] = lastOfName.try_emplace(FileNamePart(batch[i].realPath), i);
+      if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
+    }
+    m_maxInHand = threads * 4;
+    for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+  }
+
+  ~ParallelTreeReplace() {
+    {
+      std::lock_guard<std::mutex> lock(m_mutex);
+      m_stopping = true;
+    }
+    m_changed.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+  }
+
+  ParallelTreeReplace(const ParallelTreeReplace&) = delete;
+  ParallelTreeReplace& operator=(const ParallelTreeReplace&) = delete;
+
+  // Hands every file's calls to the window in order; returns the number of files that failed.
+  int run() {
+    using Clock = std::chrono::steady_clock;
+    int failed = 0;
+    auto lastEvents = Clock::now();
+    for (std::size_t i = 0; i < m_slots.size(); ++i) {
+      std::unique_lock<std::mutex> lock(m_mutex);
+      // The window keeps answering while a large file is still in hand.
+      while (!m_slots[i].done) {
+        m_changed.wait_for(lock, std::chrono::milliseconds(20));
+        if (!m_slots[i].done && Clock::now() - lastEvents >= std::chrono::milliseconds(50)) {
+          lock.unlock();
+          m_host.processEvents();
+          takePairs();
+          lastEvents = Clock::now();
+          lock.lock();
+        }
+      }
+      Slot& slot = m_slots[i];
+      std::unique_ptr<RecordedHost> report = std::move(slot.report);
+      const bool slotFailed = slot.failed;
+      lock.unlock();
+      report->replay(m_host);
+      if (slotFailed) ++failed;
+      report.reset();
+      takePairs();
+      lastEvents = Clock::now();
+      lock.lock();
+      m_consumed = i + 1;
+      m_bytesInHand -= slot.bytes;
+      lock.unlock();
+      m_changed.notify_all();
+    }
+    return failed;
+  }
+
+ private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  static constexpr long long kBytesInHand = 16LL << 20;
+
+  struct Slot {
+    bool done = false;
+    bool failed = false;
+    bool backupDecided = false;  // its backup copy is written, or will not be
+    long long bytes = 0;
+    std::unique_ptr<RecordedHost> report;
+  };
+
+  // After events ran: the pair texts as the window now holds them, for the files
+  // claimed from now on.
+  void takePairs() {
+    PairTexts now = PairTexts::read(m_host);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!(now == *m_pairs)) m_pairs = std::make_shared<const PairTexts>(std::move(now));
+  }
+
+  void work() {
+    WorkText work;
+    for (;;) {
+      std::size_t index;
+      std::shared_ptr<const PairTexts> pairs;
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] {
+          return m_stopping || m_next >= m_slots.size() || m_next < m_consumed + m_maxInHand;
+        });
+        if (m_stopping || m_next >= m_slots.size()) return;
+        index = m_next++;
+        pairs = m_pairs;
+      }
+      const CollectedFile& file = m_batch[index];
+      const long long size = std::max(0LL, files::sizeOf(file.realPath));
+      {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // The oldest file not yet handed to the window always goes ahead.
+        m_changed.wait(
+            lock, [&] { return m_stopping || index == m_consumed || m_bytesInHand + size <= kBytesInHand; });
+        m_slots[index].bytes = size;
+        m_bytesInHand += size;
+        // Of two files of one name, the later one's backup copy must stay.
+        const std::size_t earlier = m_earlierOfName[index];
+        if (m_backupFolder && earlier != kNone)
+          m_changed.wait(lock, [&] { return m_stopping || m_slots[earlier].done; });
+        if (m_stopping) return;
+      }
+      auto report = std::make_unique<RecordedHost>(std::move(pairs));
+      bool failed = false;
+      try {
+        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs);
+      } catch (const FileFailed& failure) {
+        report->addOutputLine(failure.line);
+        failed = true;
+      } catch (...) {
+        failed = true;
+      }
+      {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_slots[index].report = std::move(report);
+        m_slots[index].failed = failed;
+        m_slots[index].done = true;
+      }
+      m_changed.notify_all();
+    }
+  }
+
+  BatchHost& m_host;
+  const std::vector<CollectedFile>& m_batch;
+  const std::optional<std::string>& m_backupFolder;
+  std::vector<std::size_t> m_earlierOfName;  // the previous file of the same name, or kNone
+  std::mutex m_mutex;
+  std::condition_variable m_changed;
+  std::vector<Slot> m_slots;    // guarded by m_mutex
+  std::size_t m_next = 0;       // guarded by m_mutex: the next file to claim
+  std::size_t m_consumed = 0;   // guarded by m_mutex: files handed to the window
+  long long m_bytesInHand = 0;  // guarded by m_mutex
+  std::size_t m_maxInHand = 0;
+  bool m_stopping = false;                   // guarded by m_mutex
+  std::shared_ptr<const PairTexts> m_pairs;  // guarded by m_mutex
+  std::vector<std::thread> m_workers;
+};
 
 // Writes the backup copy over the target, which is read first: a target holding a NUL
 // byte never had a copy made of it and is passed over (false), and a change that
@@ -223,20 +456,45 @@ BatchResult ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolde
   return result;
 }
 
+unsigned BatchThreads() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
+namespace {
+
+// True when a file of the batch lies in the backup folder: its contents then depend on
+// the copies written before it, so the batch keeps to one file after another.
+bool backupFolderInBatch(const std::vector<CollectedFile>& batch, const std::string& backupFolder) {
+  const std::optional<files::Identity> backup = files::identityOf(backupFolder);
+  if (!backup) return false;
+  std::string_view lastFolder;
+  for (const CollectedFile& file : batch) {
+    const std::string_view folder = std::string_view(file.realPath).substr(0, file.realPath.rfind('/') + 1);
+    if (folder == lastFolder) continue;
+    lastFolder = folder;
+    if (files::identityOf(std::string(folder)) == backup) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
-                              const std::optional<std::string>& backupFolder) {
+                              const std::optional<std::string>& backupFolder, unsigned threads) {
   BatchResult result;
   try {
     const std::vector<CollectedFile> batch = CollectTree(sourceFolder, extText);
-    WorkText work;
-    for (const CollectedFile& file : batch) {
-      if (!files::fileExists(file.realPath)) continue;
-      try {
-        replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs);
-      } catch (const FileFailed& failure) {
-        // This file is passed over; the batch goes on with the next one.
-        host.addOutputLine(failure.line);
-        ++result.failed;
+    if (threads > 1 && batch.size() > 1 && !(backupFolder && backupFolderInBatch(batch, *backupFolder))) {
+      ParallelTreeReplace parallel(host, batch, backupFolder, std::min<std::size_t>(threads, batch.size()));
+      result.failed = parallel.run();
+    } else {
+      WorkText work;
+      for (const CollectedFile& file : batch) {
+        try {
+          replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs);
+        } catch (const FileFailed& failure) {
+          // This file is passed over; the batch goes on with the next one.
+          host.addOutputLine(failure.line);
+          ++result.failed;
+        }
       }
     }
     result.finished = true;

@@ -85,8 +85,13 @@ BatchResult ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolde
 // ExtList from extText, then every file of the tree collected before any is touched,
 // then each one as above; a file that fails is counted and the batch goes on. Not
 // finished only when the collection itself fails.
+// The number of threads that the folder-tree replacement uses by default.
+unsigned BatchThreads();
+// threads > 1 reads, replaces and saves files side by side; what the window sees and what
+// the files and backup copies end with are the same as with one file after another.
 BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
-                              const std::optional<std::string>& backupFolder);
+                              const std::optional<std::string>& backupFolder,
+                              unsigned threads = BatchThreads());
 
 // Restore after a batch on selected files: for each selected item whose file exists in
 // the source folder, its backup copy read first and written over the file. A missing or

@@ -1,6 +1,7 @@
 #include "main/worktext.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -134,11 +135,23 @@ bool WorkText::load(const std::string& path) {
   return true;
 }
 
-files::Saved WorkText::save(const std::string& path) const { return files::saveFile(path, m_text); }
+bool WorkText::loadIfFile(const std::string& path, bool& isFile) {
+  isFile = true;
+  try {
+    return load(path);
+  } catch (const files::Error& error) {
+    const int code = error.code();
+    if (code != ENOENT && code != ENOTDIR && code != EISDIR && code != ELOOP) throw;
+    isFile = false;
+    return false;
+  }
+}
+
+files::Saved WorkText::save(const std::string& path) const { return m_saver.save(path, m_text); }
 
 files::Saved WorkText::saveLoaded() const {
   const std::string_view onDisk = m_text;
-  return files::saveFile(m_loadedPath, m_text, &m_loadedStamp, m_asLoaded ? &onDisk : nullptr);
+  return m_saver.save(m_loadedPath, m_text, &m_loadedStamp, m_asLoaded ? &onDisk : nullptr);
 }
 
 void ReplaceInWorkText(WorkText& work, std::string_view find, std::string_view repl) {

@@ -28,6 +28,8 @@ class WorkText final {
   // through the lines without losing what follows it: it is not taken (false, work text
   // unchanged). Throws files::Error when the file cannot be read.
   [[nodiscard]] bool load(const std::string& path);
+  // The same, false also when no file is there (a missing path, or a folder).
+  [[nodiscard]] bool loadIfFile(const std::string& path, bool& isFile);
   // Writes the full text to the file, byte for byte (files::saveFile: refuses a
   // read-only file, never leaves half a file). Throws files::Error.
   files::Saved save(const std::string& path) const;
@@ -39,6 +41,7 @@ class WorkText final {
   friend void ReplaceInWorkText(WorkText& work, std::string_view find, std::string_view repl);
 
   std::string m_text;
+  mutable files::Saver m_saver;  // keeps the folder of the last save open for the next
   std::string m_loadedPath;
   files::Stamp m_loadedStamp;
   // The text is still the file's bytes as loaded, so saving it back writes nothing.

@@ -15,4 +15,7 @@ struct Identity {
 // The identity of what the path names, links followed; nullopt when it cannot be read.
 std::optional<Identity> identityOf(const std::string& path);
 
+// The size of what the path names, links followed; -1 when it cannot be read.
+long long sizeOf(const std::string& path);
+
 }  // namespace files

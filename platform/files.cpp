@@ -25,7 +25,7 @@ namespace files {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int err) {
-  throw Error(what, path, std::strerror(err));
+  throw Error(what, path, std::strerror(err), err);
 }
 
 class Fd final {
@@ -181,11 +181,13 @@ std::vector<std::string> splitNames(const std::string& names) {
   return out;
 }
 
-// Gives the new file exactly the original's extended attributes: each one copied, and
-// any that the new file got on its own (a default ACL of the folder) removed.
-void copyAttributes(const std::string& original, int fd, const std::string& path) {
+// Gives the new file exactly the original's extended attributes: each one copied, and,
+// where the folder gives new files attributes of their own (a default ACL), those
+// removed.
+void copyAttributes(const std::string& original, int fd, const std::string& path, bool inherits) {
   const std::vector<std::string> wanted = splitNames(attributeNames(original, -1));
-  for (const std::string& name : splitNames(attributeNames(original, fd))) {
+  for (const std::string& name :
+       inherits ? splitNames(attributeNames(original, fd)) : std::vector<std::string>()) {
     if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
     if (::fremovexattr(fd, name.c_str()) != 0 && errno != ENODATA)
       fail("cannot keep the extended attributes (" + name + ") of", path, errno);
@@ -202,37 +204,51 @@ void copyAttributes(const std::string& original, int fd, const std::string& path
   }
 }
 
+}  // namespace
+
+// What a save needs of the folder it writes in, kept for the next save there.
+struct Saver::Folder {
+  std::string path;
+  Fd fd;                  // O_PATH handle of the folder
+  bool inherits = false;  // new files get attributes of their own there (a default ACL)
+  bool ownGroup = true;   // new files take the process's group there
+  mode_t umask = 022;
+  uid_t uid = 0;  // the process's owner and group
+  gid_t gid = 0;
+};
+
+namespace {
+
 // The new file of a save, in the folder of the file it replaces. Unnamed where the file
 // system can make one, so that a kill of the program leaves nothing behind; a named
 // hidden file where it cannot. Removed unless it took the place of the file.
 class NewFile final {
  public:
-  NewFile(const std::string& folder, const std::string& path) : m_path(path) {
-    m_dir.adopt(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (m_dir.get() < 0) fail("cannot open the folder of", path, errno);
-    m_fd.adopt(::openat(m_dir.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+  NewFile(int dir, const std::string& path, mode_t mode) : m_path(path), m_dir(dir) {
+    m_fd.adopt(::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
     if (m_fd.get() >= 0) return;
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
       fail("cannot create a new file beside", path, errno);
     m_fd.adopt(openNamed());
     if (m_fd.get() < 0) fail("cannot create a new file beside", path, errno);
+    m_named = true;
   }
   ~NewFile() {
     m_fd.reset();
-    if (!m_name.empty()) ::unlinkat(m_dir.get(), m_name.c_str(), 0);
+    if (!m_name.empty()) ::unlinkat(m_dir, m_name.c_str(), 0);
   }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
 
   int fd() const { return m_fd.get(); }
+  // A named file is made with mode 0600 while it is written: its mode is always set.
+  bool named() const { return m_named; }
 
   // Puts the new file at the name: over the file there, or only where there is none.
   void takePlace(const std::string& name, bool replace) {
     if (m_name.empty()) {
-      const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
       if (!replace) {
-        if (::linkat(AT_FDCWD, self.c_str(), m_dir.get(), name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-          fail("cannot create", m_path, errno);
+        if (!linkAs(name)) fail("cannot create", m_path, errno);
         closeChecked();
         return;
       }
@@ -240,7 +256,7 @@ class NewFile final {
       // the rename.
       for (int attempt = 0;; ++attempt) {
         const std::string temp = temporaryName();
-        if (::linkat(AT_FDCWD, self.c_str(), m_dir.get(), temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        if (linkAs(temp)) {
           m_name = temp;
           break;
         }
@@ -248,16 +264,20 @@ class NewFile final {
       }
     }
     closeChecked();
-    const int rc =
-        replace ? ::renameat(m_dir.get(), m_name.c_str(), m_dir.get(), name.c_str())
-                : ::renameat2(m_dir.get(), m_name.c_str(), m_dir.get(), name.c_str(), RENAME_NOREPLACE);
+    const int rc = replace ? ::renameat(m_dir, m_name.c_str(), m_dir, name.c_str())
+                           : ::renameat2(m_dir, m_name.c_str(), m_dir, name.c_str(), RENAME_NOREPLACE);
     if (rc != 0) fail("cannot replace", m_path, errno);
     m_name.clear();
   }
 
-  int dir() const { return m_dir.get(); }
-
  private:
+  bool linkAs(const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
+    if (::linkat(AT_FDCWD, self.c_str(), m_dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    // Without /proc the descriptor itself can be linked, where the process may.
+    return errno == ENOENT && ::linkat(m_fd.get(), "", m_dir, name.c_str(), AT_EMPTY_PATH) == 0;
+  }
+
   static std::string temporaryName() {
     static std::mt19937_64 random(std::random_device{}());
     static std::mutex mutex;
@@ -271,7 +291,7 @@ class NewFile final {
   int openNamed() {
     for (int attempt = 0; attempt < 100; ++attempt) {
       const std::string temp = temporaryName();
-      int fd = ::openat(m_dir.get(), temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+      int fd = ::openat(m_dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
       if (fd >= 0) {
         m_name = temp;
         return fd;
@@ -286,8 +306,9 @@ class NewFile final {
   }
 
   std::string m_path;  // the file it stands in for, for messages
-  Fd m_dir;
+  int m_dir;
   Fd m_fd;
+  bool m_named = false;
   std::string m_name;  // its name while it has one that is not the file's
 };
 
@@ -360,11 +381,12 @@ std::string readFile(const std::string& path, Stamp* stamp) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail("cannot read", path, errno);
   if (!S_ISREG(st.st_mode)) fail("cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-  // One read of the size the file has, and one more that finds its end.
-  std::string bytes(static_cast<std::size_t>(st.st_size) + 1, '\0');
+  // The size that fstat gave is read; a file that grows meanwhile shows in its stamp
+  // when it is saved, so its end need not be looked for. Without a stamp the read goes
+  // on to the end.
+  std::string bytes(static_cast<std::size_t>(st.st_size) + (stamp ? 0 : 1), '\0');
   std::size_t done = 0;
-  for (;;) {
-    if (done == bytes.size()) bytes.resize(bytes.size() + 65536);
+  while (done < bytes.size()) {
     ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -372,6 +394,7 @@ std::string readFile(const std::string& path, Stamp* stamp) {
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
+    if (!stamp && done == bytes.size()) bytes.resize(bytes.size() + 65536);
   }
   bytes.resize(done);
   if (stamp) {
@@ -382,8 +405,48 @@ std::string readFile(const std::string& path, Stamp* stamp) {
   return bytes;
 }
 
+Saver::Saver() = default;
+Saver::~Saver() = default;
+
+// The folder open for saves: one of those kept, or opened now in place of the oldest.
+Saver::Folder& Saver::folder(const std::string& folder, const std::string& path) {
+  for (std::size_t i = 0; i < m_folders.size(); ++i) {
+    if (m_folders[i]->path != folder) continue;
+    std::rotate(m_folders.begin(), m_folders.begin() + static_cast<std::ptrdiff_t>(i),
+                m_folders.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return *m_folders.front();
+  }
+  auto opened = std::make_unique<Folder>();
+  opened->fd.adopt(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (opened->fd.get() < 0) fail("cannot open the folder of", path, errno);
+  struct stat st;
+  if (::fstat(opened->fd.get(), &st) != 0) fail("cannot open the folder of", path, errno);
+  if (m_umask < 0) m_umask = static_cast<int>(currentUmask());
+  opened->umask = static_cast<mode_t>(m_umask);
+  opened->uid = ::geteuid();
+  opened->gid = ::getegid();
+  // Whatever rule the folder or its mount follows, a folder of the process's own group
+  // gives new files that group.
+  opened->ownGroup = st.st_gid == opened->gid;
+  const std::string self = "/proc/self/fd/" + std::to_string(opened->fd.get());
+  const ssize_t acl = ::getxattr(self.c_str(), "system.posix_acl_default", nullptr, 0);
+  // Where that cannot be told, the new file is checked for attributes of its own.
+  opened->inherits = acl > 0 || (acl < 0 && errno != ENODATA && errno != ENOTSUP);
+  opened->path = folder;
+  constexpr std::size_t kept = 4;
+  if (m_folders.size() == kept) m_folders.pop_back();
+  m_folders.insert(m_folders.begin(), std::move(opened));
+  return *m_folders.front();
+}
+
 Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* readStamp,
                const std::string_view* onDisk) {
+  Saver saver;
+  return saver.save(path, bytes, readStamp, onDisk);
+}
+
+Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* readStamp,
+                  const std::string_view* onDisk) {
   if (path.empty()) fail("cannot save", path, ENOENT);
   ignoreFileSizeSignal();
   struct stat st;
@@ -402,7 +465,7 @@ Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* rea
   if (exists) {
     if (!S_ISREG(st.st_mode)) fail("cannot save", path, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     // The owner write bit decides, also for root, who could write the file anyway.
-    if ((st.st_mode & S_IWUSR) == 0) throw Error("cannot save", path, "the file is read-only");
+    if ((st.st_mode & S_IWUSR) == 0) throw Error("cannot save", path, "the file is read-only", EACCES);
     seen = stampOf(st);
     if (readStamp && !readStamp->sameFileAs(seen)) throw Changed(path, false);
     if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
@@ -415,22 +478,25 @@ Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* rea
     }
   }
 
-  NewFile file(folderOf(target), path);
+  Folder& folder = this->folder(folderOf(target), path);
+  const mode_t umask = folder.umask;
+  const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~umask;
+  // The new file is made with the mode it must have where the umask and the folder
+  // leave that mode alone; otherwise the mode is set once the owner is.
+  const bool modeAtOpen = !folder.inherits && (mode & ~umask & 0777) == mode;
+  NewFile file(folder.fd.get(), path, modeAtOpen ? mode : 0600);
   reached(SaveStep::Opened);
   if (!writeAll(file.fd(), bytes)) fail("cannot write", path, errno);
   reached(SaveStep::Written);
   if (exists) {
     // fchown before fchmod: changing the owner clears the set-id bits.
-    struct stat nst;
-    if (::fstat(file.fd(), &nst) != 0) fail("cannot write", path, errno);
-    if ((nst.st_uid != st.st_uid || nst.st_gid != st.st_gid) &&
-        ::fchown(file.fd(), st.st_uid, st.st_gid) != 0)
+    const bool ownerKept = st.st_uid == folder.uid && st.st_gid == folder.gid && folder.ownGroup;
+    if (!ownerKept && ::fchown(file.fd(), st.st_uid, st.st_gid) != 0)
       fail("cannot keep the owner of", path, errno);
-    if (::fchmod(file.fd(), st.st_mode & 07777) != 0) fail("cannot keep the mode of", path, errno);
-    copyAttributes(target, file.fd(), path);
-  } else if (::fchmod(file.fd(), 0666 & ~currentUmask()) != 0) {
-    fail("cannot set the mode of", path, errno);
   }
+  if ((!modeAtOpen || file.named()) && ::fchmod(file.fd(), mode) != 0)
+    fail("cannot keep the mode of", path, errno);
+  if (exists) copyAttributes(target, file.fd(), path, folder.inherits);
 
   reached(SaveStep::BeforeRename);
   const std::string name = nameOf(target);
@@ -438,7 +504,7 @@ Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* rea
     // The last look before the rename: another program's change since the read (or
     // since this save began) is never overwritten.
     struct stat now;
-    if (::fstatat(file.dir(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(folder.fd.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
       if (errno == ENOENT) throw Changed(path, true);
       fail("cannot save", path, errno);
     }

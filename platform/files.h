@@ -1,6 +1,7 @@
 #pragma once
 // File services. Paths are byte strings; "/" separates folders and two in a row are
 // accepted as one. Nothing here shows a message.
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,12 +12,14 @@ namespace files {
 // A file operation that failed: what was tried, on which path, and the system's reason.
 class Error : public std::runtime_error {
  public:
-  Error(const std::string& action, const std::string& path, const std::string& reason)
-      : std::runtime_error(action + " " + path + ": " + reason), m_reason(reason) {}
+  Error(const std::string& action, const std::string& path, const std::string& reason, int code = 0)
+      : std::runtime_error(action + " " + path + ": " + reason), m_reason(reason), m_code(code) {}
   const std::string& reason() const { return m_reason; }
+  int code() const { return m_code; }  // the errno value, 0 where the reason is not one
 
  private:
   std::string m_reason;
+  int m_code;
 };
 
 // The file was changed, replaced or deleted by another program after it was read; it is
@@ -88,6 +91,30 @@ enum class Saved {
 // Throws Error on any failure, leaving the file and its folder as they were.
 Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* readStamp = nullptr,
                const std::string_view* onDisk = nullptr);
+
+// Saves like saveFile, keeping what it learns of a folder (an open handle, whether new
+// files there inherit an ACL or a group) for the next save in the same folder: a batch
+// saves many files of one folder after another. One per thread.
+class Saver final {
+ public:
+  Saver();
+  ~Saver();
+  Saver(const Saver&) = delete;
+  Saver& operator=(const Saver&) = delete;
+
+  Saved save(const std::string& path, std::string_view bytes, const Stamp* readStamp = nullptr,
+             const std::string_view* onDisk = nullptr);
+
+  struct Folder;
+
+ private:
+  Folder& folder(const std::string& folder, const std::string& path);
+
+  // The folders saved in last, the most recent first: a batch with backups alternates
+  // between a file's folder and the backup folder.
+  std::vector<std::unique_ptr<Folder>> m_folders;
+  int m_umask = -1;
+};
 
 // Moves a file; never overwrites an existing path. Throws Error when the move fails.
 void moveNoReplace(const std::string& from, const std::string& to);

@@ -198,24 +198,31 @@ TEST_F(BatchReplaceTest, FolderTreeReachesEveryDepthAndTheLaterCopyOfANameWins) 
 }
 
 // The window keeps each memo's text between files; a memo changed while events run
-// between files must still take effect at the next file.
-TEST_F(BatchReplaceTest, FolderTreeTakesAPairChangedWhileEventsRunAtTheNextFile) {
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) Write(std::string("src/") + name, "a");
+// between files must still take effect from the next file that has not been read yet.
+// Files are read ahead of the window, so in the batch's order (the pane's lines) the
+// files read before the change keep the old replacement and every later one takes the
+// new one.
+TEST_F(BatchReplaceTest, FolderTreeTakesAPairChangedWhileEventsRunFromTheNextFileNotRead) {
+  constexpr int kFiles = 80;
+  for (int i = 0; i < kFiles; ++i) Write("src/f" + std::to_string(i) + ".txt", "a");
   StartOn(false, "txt");
   SetPair(1, "a", "b");
   // Slow steps make events run after every file; the first run changes the pair.
-  QObject::connect(Bar(), &QProgressBar::valueChanged, [] { usleep(40000); });
+  QObject::connect(Bar(), &QProgressBar::valueChanged, [] { usleep(2000); });
   QTimer::singleShot(0, [this] { SetPair(1, "a", "c"); });
   Click("BtnDirDavaVozevor");
 
-  const std::string tree = Tree("src");
-  auto count = [&](const std::string& text) {
-    std::size_t n = 0;
-    for (std::size_t at = tree.find(text); at != std::string::npos; at = tree.find(text, at + 1)) ++n;
-    return n;
-  };
-  EXPECT_EQ(count(": b<CR><LF>"), 1u) << tree;
-  EXPECT_EQ(count(": c<CR><LF>"), 2u) << tree;
+  std::string order;  // one letter a file, in the batch's order
+  for (const std::string& line : PaneLines()) {
+    const std::string bytes = readBytes(line.substr(0, 2) == "~/" ? m_home.file(line.substr(2)) : line);
+    order += bytes == "b\r\n" ? 'b' : bytes == "c\r\n" ? 'c' : '?';
+  }
+  ASSERT_EQ(order.size(), static_cast<std::size_t>(kFiles));
+  const std::size_t firstNew = order.find('c');
+  EXPECT_NE(firstNew, std::string::npos) << order;
+  EXPECT_GT(firstNew, 0u) << order;
+  EXPECT_EQ(order.find_first_not_of('c', firstNew), std::string::npos) << order;
+  EXPECT_EQ(order.find_first_not_of('b'), firstNew) << order;
 }
 
 // The pane's lines may wait and go in together, but whatever runs while events run

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -248,7 +249,8 @@ TEST_F(BatchTest, FolderTreePassesOverNulFilesAndFilesDeletedMeanwhile) {
     unlink((dir.path() + "/tree/s/1.txt").c_str());
     unlink((dir.path() + "/tree/s/2.txt").c_str());
   };
-  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", bak()).finished);
+  // One file after another: the files that events delete are not read ahead.
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", bak(), 1).finished);
   EXPECT_EQ(dir.read("tree/n.txt"), nulBytes);
   EXPECT_FALSE(files::fileExists(bak() + "n.txt"));
   EXPECT_EQ(host.sortedLines(), std::string("line T/tree//s/") +
@@ -267,6 +269,110 @@ TEST_F(BatchTest, FolderTreeChangesAFileOnceWhateverLinksLeadToIt) {
   EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", std::nullopt).finished);
   EXPECT_EQ(visible(dir.read("tree/d/x.txt")), "ab<CR><LF>");
   EXPECT_EQ(host.eventRuns, 1);
+}
+
+// Every file and folder under the folder with its bytes, one per line, sorted.
+std::string treeBytes(const std::string& folder, const std::string& shownAs = "") {
+  std::vector<std::string> lines;
+  for (const files::Entry& entry : files::listFolder(folder + "/")) {
+    const std::string path = folder + "/" + entry.name;
+    if (entry.isFolder) {
+      lines.push_back(treeBytes(path, shownAs + entry.name + "/"));
+    } else {
+      lines.push_back(shownAs + entry.name + ": " + visible(readBytes(path)) + "\n");
+    }
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string out;
+  for (const std::string& line : lines) out += line;
+  return out;
+}
+
+// A tree with files of many sizes and line ends, names that repeat across folders (so
+// that the backup copy of the later one must win), a file holding a NUL byte, a
+// read-only file and a hard-linked one in the middle.
+void writeMixedTree(const TempDir& dir) {
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int folder = 0; folder < 12; ++folder) {
+    for (int file = 0; file < 25; ++file) {
+      const std::string name =
+          file < 5 ? "same" + std::to_string(file) + ".txt" : "f" + std::to_string(file) + ".txt";
+      std::string bytes;
+      const std::size_t size = next() % 7 == 0 ? next() % 200000 : next() % 300;
+      while (bytes.size() < size) {
+        const unsigned pick = next() % 10;
+        bytes += pick < 3 ? "a" : pick < 5 ? "\n" : pick < 6 ? "\r\n" : pick < 7 ? "中文" : "xyz";
+      }
+      dir.write("tree/d" + std::to_string(folder) + "/" + name, bytes);
+    }
+  }
+  // Folders whose one file has the same name, large and small by turns: wherever a
+  // large one comes just before a small one, the small one is done first.
+  for (int folder = 0; folder < 10; ++folder)
+    dir.write("tree/y" + std::to_string(folder) + "/dup.txt",
+              std::string(folder % 2 ? 1 << 20 : 10, 'a') + std::to_string(folder));
+  dir.write("tree/d5/nul.txt", std::string("a\0a", 3));
+  makeReadOnly(dir.write("tree/d6/ro.txt", "a a a"));
+  ASSERT_EQ(link(dir.file("tree/d7/f9.txt").c_str(), dir.file("elsewhere.txt").c_str()), 0);
+}
+
+// Files handled side by side must leave the files, the backup copies, the output lines
+// and their order, the status and the count of failures exactly as one file after
+// another does.
+TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
+  struct Run {
+    std::string files, log;
+    int steps = 0, failed = 0;
+  };
+  auto run = [&](unsigned threads) {
+    std::system(
+        ("rm -rf '" + dir.path() + "/tree' '" + bak() + "' '" + dir.file("elsewhere.txt") + "'").c_str());
+    files::createFolders(bak());
+    writeMixedTree(dir);
+    RecordingHost recorder(dir.path());
+    recorder.find[1] = "a";
+    recorder.repl[1] = "ab\r\nc";
+    recorder.find[2] = "b\r\nc";
+    recorder.repl[2] = "B";
+    const BatchResult result = ReplaceFolderTree(recorder, dir.path() + "/tree/", "txt", bak(), threads);
+    EXPECT_TRUE(result.finished);
+    return Run{treeBytes(dir.path()), recorder.log, recorder.steps, result.failed};
+  };
+  const Run one = run(1);
+  EXPECT_EQ(one.failed, 1);
+  EXPECT_NE(one.log.find("line 保存T/tree//d6/ro.txt失败：the file is read-only\n"), std::string::npos);
+  EXPECT_NE(one.log.find("另有硬链接"), std::string::npos);
+  for (unsigned threads : {2u, 8u}) {
+    SCOPED_TRACE(threads);
+    const Run side = run(threads);
+    EXPECT_EQ(side.files, one.files);
+    EXPECT_EQ(side.log, one.log);
+    EXPECT_EQ(side.steps, one.steps);
+    EXPECT_EQ(side.failed, one.failed);
+  }
+}
+
+// A pair edited while events run applies from the next file not read yet: in the
+// batch's order the old pair's files come first, then only the new pair's.
+TEST_F(BatchTest, FolderTreeSideBySideTakesAnEditedPairFromTheNextFileNotRead) {
+  for (int i = 0; i < 200; ++i) dir.write("tree/f" + std::to_string(i) + ".txt", "a");
+  host.find[1] = "a";
+  host.repl[1] = "b";
+  host.onEvents = [&] { host.repl[1] = "c"; };
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "txt", std::nullopt, 8).finished);
+  std::string order;
+  std::istringstream in(host.log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("line T/", 0) != 0) continue;
+    const std::string bytes = readBytes(dir.path() + line.substr(6));
+    order += bytes == "b\r\n" ? 'b' : bytes == "c\r\n" ? 'c' : '?';
+  }
+  ASSERT_EQ(order.size(), 200u);
+  const std::size_t firstNew = order.find('c');
+  ASSERT_NE(firstNew, std::string::npos) << order;
+  EXPECT_EQ(order.find_first_not_of('b'), firstNew) << order;
+  EXPECT_EQ(order.find_first_not_of('c', firstNew), std::string::npos) << order;
 }
 
 TEST_F(BatchTest, RestoreSelectedFilesReadsEachCopyBeforeWriting) {
