@@ -31,12 +31,33 @@ void reportNulFile(BatchHost& host, std::string_view shownPath) {
   host.addOutputLine(formatText("跳过%s：文件含有NUL字节，未作改动", {shownPath}));
 }
 
-using PairStep = void (*)(WorkText&, BatchHost&);
+// Calls apply(find, repl) for pairs 1, 2, 3 with their trimmed texts. A pair without a
+// find text is passed over; so is one whose text lost a character in the code page,
+// named the first time in the batch.
+template <class Apply>
+void forEachPair(BatchHost& host, PassedOverPairs& passedOver, Apply&& apply) {
+  for (int pair = 1; pair <= 3; ++pair) {
+    const std::string find = host.findText(pair);
+    const std::string_view trimmedFind = TrimControlChars(find);
+    if (trimmedFind.empty()) continue;
+    if (!host.pairRepresentable(pair)) {
+      if (!std::exchange(passedOver.named[pair], true))
+        host.addOutputLine(formatText("跳过第%s组代替：原来的文本或代替的文本含有当前代码页不能表示的字符",
+                                      {std::to_string(pair)}));
+      continue;
+    }
+    const std::string repl = host.replaceText(pair);
+    apply(trimmedFind, TrimControlChars(repl));
+  }
+}
+
+using PairStep = void (*)(WorkText&, BatchHost&, PassedOverPairs&);
 
 // One file of a replacement batch or pattern run; errors go to the caller, whose rule
 // decides whether the batch goes on.
 void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath, std::string_view shownPath,
-                   const std::optional<std::string>& backupFolder, PairStep applyPairs) {
+                   const std::optional<std::string>& backupFolder, PairStep applyPairs,
+                   PassedOverPairs& passedOver) {
   host.progressStep();
   if (!work.load(realPath)) {
     reportNulFile(host, shownPath);
@@ -44,7 +65,7 @@ void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath,
   }
   host.progressStep();
   if (backupFolder) work.save(*backupFolder + std::string(FileNamePart(realPath)));
-  applyPairs(work, host);
+  applyPairs(work, host, passedOver);
   host.progressStep();
   work.save(realPath);
   host.progressStep();
@@ -55,20 +76,26 @@ void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath,
 
 }  // namespace
 
+std::string FolderOfField(std::string_view fieldText) {
+  if (TrimControlChars(fieldText).empty()) return {};
+  std::string folder = NormalizeFolderPath(fieldText);
+  return folder.starts_with('/') ? folder : std::string();
+}
+
 std::optional<std::string> ResolveBackupFolder(std::string_view fieldText) {
-  if (TrimControlChars(fieldText).empty()) return std::nullopt;
-  const std::string folder = NormalizeFolderPath(fieldText);
+  const std::string folder = FolderOfField(fieldText);
+  if (folder.empty()) return std::nullopt;
   if (!files::folderExists(folder)) files::createFolders(folder);
-  if (folder.empty() || !files::folderExists(folder)) return std::nullopt;
+  if (!files::folderExists(folder)) return std::nullopt;
   return folder;
 }
 
 std::optional<std::string> ResolveTreeBackupFolder(std::string_view fieldText) {
+  const std::string folder = FolderOfField(fieldText);
+  if (folder.empty()) return std::nullopt;
   const std::string trimmed(TrimControlChars(fieldText));
-  if (trimmed.empty()) return std::nullopt;
   if (!files::folderExists(trimmed)) files::createFolders(trimmed);
-  const std::string folder = NormalizeFolderPath(fieldText);
-  if (folder.empty() || !files::folderExists(folder)) return std::nullopt;
+  if (!files::folderExists(folder)) return std::nullopt;
   return folder;
 }
 
@@ -77,31 +104,21 @@ std::string_view FileNamePart(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void ApplyPairs(WorkText& work, BatchHost& host) {
-  for (int pair = 1; pair <= 3; ++pair) {
-    const std::string find = host.findText(pair);
-    const std::string_view trimmedFind = TrimControlChars(find);
-    if (trimmedFind.empty()) continue;
-    const std::string repl = host.replaceText(pair);
-    ReplaceInWorkText(work, trimmedFind, TrimControlChars(repl));
-  }
+void ApplyPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedOver) {
+  forEachPair(host, passedOver,
+              [&](std::string_view find, std::string_view repl) { ReplaceInWorkText(work, find, repl); });
 }
 
-void ApplyPatternPairs(WorkText& work, BatchHost& host) {
+void ApplyPatternPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedOver) {
   try {
-    for (int pair = 1; pair <= 3; ++pair) {
-      const std::string find = host.findText(pair);
-      const std::string_view trimmedFind = TrimControlChars(find);
-      if (trimmedFind.empty()) continue;
-      const std::string repl = host.replaceText(pair);
+    forEachPair(host, passedOver, [&](std::string_view find, std::string_view repl) {
       try {
-        Replaced result =
-            ReplaceKeyPattern(work.text(), trimmedFind, TrimControlChars(repl), codepage::systemCodePage());
+        Replaced result = ReplaceKeyPattern(work.text(), find, repl, codepage::systemCodePage());
         if (result.count > 0) work.adoptText(std::move(result.text));
       } catch (...) {
         // This pair leaves the text as it was; the next pair still runs.
       }
-    }
+    });
   } catch (...) {
     // The pair texts could not be read: the remaining pairs are not applied.
   }
@@ -111,12 +128,13 @@ bool ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolder,
                           const std::optional<std::string>& backupFolder) {
   try {
     WorkText work;
+    PassedOverPairs passedOver;
     const int count = host.itemCount();
     for (int index = 0; index < count; ++index) {
       if (!host.itemSelected(index)) continue;
       const std::string path = sourceFolder + "/" + host.itemText(index);
       if (!files::fileExists(path)) continue;
-      replaceInFile(host, work, path, path, backupFolder, ApplyPairs);
+      replaceInFile(host, work, path, path, backupFolder, ApplyPairs, passedOver);
     }
     return true;
   } catch (...) {
@@ -129,10 +147,11 @@ bool ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::st
   try {
     const std::vector<CollectedFile> batch = CollectTree(sourceFolder, extText);
     WorkText work;
+    PassedOverPairs passedOver;
     for (const CollectedFile& file : batch) {
       if (!files::fileExists(file.realPath)) continue;
       try {
-        replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs);
+        replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs, passedOver);
       } catch (...) {
         // This file is passed over; the batch goes on with the next one.
       }
@@ -251,9 +270,10 @@ bool PatternReplaceFiles(BatchHost& host, const std::vector<CollectedFile>& batc
                          const std::optional<std::string>& backupFolder) {
   try {
     WorkText work;
+    PassedOverPairs passedOver;
     for (const CollectedFile& file : batch) {
       if (!files::fileExists(file.realPath)) continue;
-      replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPatternPairs);
+      replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPatternPairs, passedOver);
     }
     return true;
   } catch (...) {
