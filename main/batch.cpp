@@ -101,13 +101,38 @@ class HandledFiles final {
   std::vector<std::pair<files::Identity, std::string>> m_handled;
 };
 
-using PairStep = void (*)(WorkText&, BatchHost&);
+// The line that names a pair passed over because its text lost a character.
+std::string passedOverPairLine(int pair) {
+  return formatText("跳过第%s组代替：原来的文本或代替的文本含有当前代码页不能表示的字符",
+                    {std::to_string(pair)});
+}
+
+// Calls apply(find, repl) for pairs 1, 2, 3 with their trimmed texts. A pair without a
+// find text is passed over; so is one whose text lost a character in the code page,
+// named the first time in the batch.
+template <class Apply>
+void forEachPair(BatchHost& host, PassedOverPairs& passedOver, Apply&& apply) {
+  for (int pair = 1; pair <= 3; ++pair) {
+    const std::string find = host.findText(pair);
+    const std::string_view trimmedFind = TrimControlChars(find);
+    if (trimmedFind.empty()) continue;
+    if (!host.pairRepresentable(pair)) {
+      if (!std::exchange(passedOver.named[pair], true)) host.addOutputLine(passedOverPairLine(pair));
+      continue;
+    }
+    const std::string repl = host.replaceText(pair);
+    apply(trimmedFind, TrimControlChars(repl));
+  }
+}
+
+using PairStep = void (*)(WorkText&, BatchHost&, PassedOverPairs&);
 
 // One file of a replacement batch or pattern run; a failure throws FileFailed, and the
 // caller's rule decides whether the batch goes on. A path where no file is (deleted
 // since it was collected) is passed over without a sign.
 void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath, std::string_view shownPath,
-                   const std::optional<std::string>& backupFolder, PairStep applyPairs) {
+                   const std::optional<std::string>& backupFolder, PairStep applyPairs,
+                   PassedOverPairs& passedOver) {
   bool isFile = true;
   const bool loaded = guarded("读取%s失败：%s", shownPath, [&] { return work.loadIfFile(realPath, isFile); });
   if (!isFile) return;
@@ -120,7 +145,7 @@ void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath,
   if (backupFolder)
     guarded("备份%s失败：%s", shownPath,
             [&] { return work.save(*backupFolder + std::string(FileNamePart(realPath))); });
-  applyPairs(work, host);
+  applyPairs(work, host, passedOver);
   host.progressStep();
   const files::Saved saved = guarded("保存%s失败：%s", shownPath, [&] { return work.saveLoaded(); });
   host.progressStep();
@@ -133,11 +158,13 @@ void replaceInFile(BatchHost& host, WorkText& work, const std::string& realPath,
 // The six pair texts as the window holds them at one moment.
 struct PairTexts {
   std::array<std::string, 3> find, repl;
+  std::array<bool, 3> representable{};
   static PairTexts read(BatchHost& host) {
     PairTexts texts;
     for (int pair = 1; pair <= 3; ++pair) {
       texts.find[pair - 1] = host.findText(pair);
       texts.repl[pair - 1] = host.replaceText(pair);
+      texts.representable[pair - 1] = host.pairRepresentable(pair);
     }
     return texts;
   }
@@ -153,6 +180,9 @@ class RecordedHost final : public BatchHost {
 
   std::string findText(int pair) override { return m_pairs->find.at(static_cast<std::size_t>(pair - 1)); }
   std::string replaceText(int pair) override { return m_pairs->repl.at(static_cast<std::size_t>(pair - 1)); }
+  bool pairRepresentable(int pair) override {
+    return m_pairs->representable.at(static_cast<std::size_t>(pair - 1));
+  }
   int itemCount() override { return 0; }
   bool itemSelected(int) override { return false; }
   std::string itemText(int) override { return {}; }
@@ -162,14 +192,16 @@ class RecordedHost final : public BatchHost {
   void setStatus(std::string_view text) override { m_calls.push_back({Call::Status, std::string(text)}); }
   void processEvents() override { m_calls.push_back({Call::Events, {}}); }
 
-  void replay(BatchHost& host) const {
+  // Each file was handled as if it were the batch's first: a pair passed over is named
+  // again in its calls, and reaches the window only the first time in the batch.
+  void replay(BatchHost& host, PassedOverPairs& passedOver) const {
     for (const auto& [call, text] : m_calls) {
       switch (call) {
         case Call::Step:
           host.progressStep();
           break;
         case Call::Line:
-          host.addOutputLine(text);
+          if (!alreadyNamed(passedOver, text)) host.addOutputLine(text);
           break;
         case Call::Clear:
           host.clearOutput();
@@ -185,6 +217,13 @@ class RecordedHost final : public BatchHost {
   }
 
  private:
+  static bool alreadyNamed(PassedOverPairs& passedOver, const std::string& line) {
+    for (int pair = 1; pair <= 3; ++pair) {
+      if (line == passedOverPairLine(pair)) return std::exchange(passedOver.named[pair], true);
+    }
+    return false;
+  }
+
   enum class Call { Step, Line, Clear, Status, Events };
   std::shared_ptr<const PairTexts> m_pairs;
   std::vector<std::pair<Call, std::string>> m_calls;
@@ -252,7 +291,7 @@ class ParallelTreeReplace final {
       std::unique_ptr<RecordedHost> report = std::move(slot.report);
       const bool slotFailed = slot.failed;
       lock.unlock();
-      report->replay(m_host);
+      report->replay(m_host, m_passedOver);
       if (slotFailed) ++failed;
       report.reset();
       takePairs();
@@ -318,7 +357,8 @@ class ParallelTreeReplace final {
       auto report = std::make_unique<RecordedHost>(std::move(pairs));
       bool failed = false;
       try {
-        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs);
+        PassedOverPairs passedOver;
+        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs, passedOver);
       } catch (const FileFailed& failure) {
         report->addOutputLine(failure.line);
         failed = true;
@@ -348,6 +388,7 @@ class ParallelTreeReplace final {
   std::size_t m_maxInHand = 0;
   bool m_stopping = false;                   // guarded by m_mutex
   std::shared_ptr<const PairTexts> m_pairs;  // guarded by m_mutex
+  PassedOverPairs m_passedOver;              // the window's thread's: pairs named in this batch
   std::vector<std::thread> m_workers;
 };
 
@@ -381,20 +422,26 @@ std::string EndStatus(std::string_view doneText, std::string_view failedText, in
   return failed == 0 ? codepage::fromUtf8(doneText) : formatText(failedText, {std::to_string(failed)});
 }
 
+std::string FolderOfField(std::string_view fieldText) {
+  if (TrimControlChars(fieldText).empty()) return {};
+  std::string folder = NormalizeFolderPath(fieldText);
+  return folder.starts_with('/') ? folder : std::string();
+}
+
 std::optional<std::string> ResolveBackupFolder(std::string_view fieldText) {
-  if (TrimControlChars(fieldText).empty()) return std::nullopt;
-  const std::string folder = NormalizeFolderPath(fieldText);
+  const std::string folder = FolderOfField(fieldText);
+  if (folder.empty()) return std::nullopt;
   if (!files::folderExists(folder)) files::createFolders(folder);
-  if (folder.empty() || !files::folderExists(folder)) return std::nullopt;
+  if (!files::folderExists(folder)) return std::nullopt;
   return folder;
 }
 
 std::optional<std::string> ResolveTreeBackupFolder(std::string_view fieldText) {
+  const std::string folder = FolderOfField(fieldText);
+  if (folder.empty()) return std::nullopt;
   const std::string trimmed(TrimControlChars(fieldText));
-  if (trimmed.empty()) return std::nullopt;
   if (!files::folderExists(trimmed)) files::createFolders(trimmed);
-  const std::string folder = NormalizeFolderPath(fieldText);
-  if (folder.empty() || !files::folderExists(folder)) return std::nullopt;
+  if (!files::folderExists(folder)) return std::nullopt;
   return folder;
 }
 
@@ -403,31 +450,21 @@ std::string_view FileNamePart(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-void ApplyPairs(WorkText& work, BatchHost& host) {
-  for (int pair = 1; pair <= 3; ++pair) {
-    const std::string find = host.findText(pair);
-    const std::string_view trimmedFind = TrimControlChars(find);
-    if (trimmedFind.empty()) continue;
-    const std::string repl = host.replaceText(pair);
-    ReplaceInWorkText(work, trimmedFind, TrimControlChars(repl));
-  }
+void ApplyPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedOver) {
+  forEachPair(host, passedOver,
+              [&](std::string_view find, std::string_view repl) { ReplaceInWorkText(work, find, repl); });
 }
 
-void ApplyPatternPairs(WorkText& work, BatchHost& host) {
+void ApplyPatternPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedOver) {
   try {
-    for (int pair = 1; pair <= 3; ++pair) {
-      const std::string find = host.findText(pair);
-      const std::string_view trimmedFind = TrimControlChars(find);
-      if (trimmedFind.empty()) continue;
-      const std::string repl = host.replaceText(pair);
+    forEachPair(host, passedOver, [&](std::string_view find, std::string_view repl) {
       try {
-        Replaced result =
-            ReplaceKeyPattern(work.text(), trimmedFind, TrimControlChars(repl), codepage::systemCodePage());
+        Replaced result = ReplaceKeyPattern(work.text(), find, repl, codepage::systemCodePage());
         if (result.count > 0) work.adoptText(std::move(result.text));
       } catch (...) {
         // This pair leaves the text as it was; the next pair still runs.
       }
-    }
+    });
   } catch (...) {
     // The pair texts could not be read: the remaining pairs are not applied.
   }
@@ -439,12 +476,13 @@ BatchResult ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolde
   try {
     WorkText work;
     HandledFiles handled;
+    PassedOverPairs passedOver;
     const int count = host.itemCount();
     for (int index = 0; index < count; ++index) {
       if (!host.itemSelected(index)) continue;
       const std::string path = sourceFolder + "/" + host.itemText(index);
       if (!files::fileExists(path) || !handled.take(host, path)) continue;
-      replaceInFile(host, work, path, path, backupFolder, ApplyPairs);
+      replaceInFile(host, work, path, path, backupFolder, ApplyPairs, passedOver);
       handled.saved(path);
     }
     result.finished = true;
@@ -487,9 +525,10 @@ BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, 
       result.failed = parallel.run();
     } else {
       WorkText work;
+      PassedOverPairs passedOver;
       for (const CollectedFile& file : batch) {
         try {
-          replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs);
+          replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs, passedOver);
         } catch (const FileFailed& failure) {
           // This file is passed over; the batch goes on with the next one.
           host.addOutputLine(failure.line);
@@ -639,9 +678,10 @@ BatchResult PatternReplaceFiles(BatchHost& host, const std::vector<CollectedFile
   BatchResult result;
   try {
     WorkText work;
+    PassedOverPairs passedOver;
     for (const CollectedFile& file : batch) {
       if (!files::fileExists(file.realPath)) continue;
-      replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPatternPairs);
+      replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPatternPairs, passedOver);
     }
     result.finished = true;
   } catch (const FileFailed& failure) {

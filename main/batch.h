@@ -6,6 +6,7 @@
 // there is no backup folder, the last batch kind, the end status, the refresh of the
 // file list). Each loop catches its own errors: the result says whether it reached its
 // normal end. All texts are byte strings in the system code page.
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +42,13 @@ class BatchHost {
   // every file, so changes made while events run take effect at the next file.
   virtual std::string findText(int pair) = 0;
   virtual std::string replaceText(int pair) = 0;
+  // False when pair 1 to 3's find or replacement text lost a character on its way into
+  // the code page (it became "?", which would match every "?"). A host that holds the
+  // texts as bytes loses nothing.
+  virtual bool pairRepresentable(int pair) {
+    (void)pair;
+    return true;
+  }
 
   // The file list as it stands now; an index beyond it is not selected.
   virtual int itemCount() = 0;
@@ -55,9 +63,14 @@ class BatchHost {
   virtual void processEvents() = 0;
 };
 
+// The folder that a folder field's text names: the text normalized, untrimmed. None
+// (empty) when the text is empty after trimming or, normalized, not an absolute path:
+// a leading blank would otherwise put the folder under the working folder.
+std::string FolderOfField(std::string_view fieldText);
+
 // The backup folder for the field's text when backups are on: the field normalized,
-// created with its parents when missing. nullopt when the field is empty after
-// trimming or no folder exists there afterwards (the window then asks for one).
+// created with its parents when missing. nullopt when the field names no folder or no
+// folder exists there afterwards (the window then asks for one).
 std::optional<std::string> ResolveBackupFolder(std::string_view fieldText);
 // The same for the folder-tree replacement, which creates the folder at the trimmed
 // text but tests and uses the normalized untrimmed one.
@@ -66,12 +79,19 @@ std::optional<std::string> ResolveTreeBackupFolder(std::string_view fieldText);
 // The name after a path's last "/".
 std::string_view FileNamePart(std::string_view path);
 
+// The pairs that a batch has named in the output pane as passed over: one line per
+// pair and batch, not one per file.
+struct PassedOverPairs {
+  std::array<bool, 4> named{};  // pairs 1 to 3
+};
+
 // Pairs 1, 2, 3 trimmed, in order, each on the result of the one before; a pair with
-// an empty find text is passed over.
-void ApplyPairs(WorkText& work, BatchHost& host);
+// an empty find text is passed over, and so is one that is not representable, with a
+// line the first time.
+void ApplyPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedOver);
 // The same with ReplaceKeyPattern; an error in one pair leaves the text as it was
 // before that pair.
-void ApplyPatternPairs(WorkText& work, BatchHost& host);
+void ApplyPatternPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedOver);
 
 // Every selected item of the file list whose file exists at sourceFolder + "/" + item:
 // loaded, backup copy (when backupFolder is set), pairs, saved in place, one output line

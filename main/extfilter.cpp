@@ -35,18 +35,30 @@ bool IsSkippedExtension(std::string_view name) {
   return false;
 }
 
+ListedExtensions::ListedExtensions(const std::vector<std::string>& list) {
+  m_dotted.reserve(list.size());
+  for (const std::string& entry : list) {
+    const std::string dotted = "." + entry;
+    m_dotted.insert(codepage::asciiLower(TrimControlChars(dotted)));
+  }
+}
+
+bool ListedExtensions::contains(std::string_view name) const {
+  try {
+    return !m_dotted.empty() && m_dotted.count(codepage::asciiLower(FileExtension(name))) > 0;
+  } catch (...) {
+    // A name that cannot be compared matches nothing.
+    return false;
+  }
+}
+
 bool HasListedExtension(std::string_view name, const std::vector<std::string>& list) {
   try {
-    if (list.empty()) return false;
-    const std::string ext = codepage::asciiLower(FileExtension(name));
-    for (const std::string& entry : list) {
-      const std::string dotted = "." + entry;
-      if (codepage::asciiLower(TrimControlChars(dotted)) == ext) return true;
-    }
+    return ListedExtensions(list).contains(name);
   } catch (...) {
-    // An entry that cannot be compared matches nothing.
+    // A list that cannot be prepared matches nothing.
+    return false;
   }
-  return false;
 }
 
 namespace {
@@ -71,13 +83,14 @@ bool firstVisit(IdentitySet& seen, const std::string& path) {
   return !id || seen.insert(*id).second;
 }
 
-void collectInto(const std::string& folder, std::vector<CollectedFile>& list, Seen& seen) {
+void collectInto(const std::string& folder, const ListedExtensions& listed, std::vector<CollectedFile>& list,
+                 Seen& seen) {
   for (const files::Entry& entry : files::listFolder(folder + "/")) {
     if (entry.name == "." || entry.name == "..") continue;
     const std::string path = folder + "/" + entry.name;
     if (entry.isFolder) {
-      if (firstVisit(seen.folders, path)) collectInto(path, list, seen);
-    } else if (!IsSkippedExtension(entry.name) && HasListedExtension(entry.name) &&
+      if (firstVisit(seen.folders, path)) collectInto(path, listed, list, seen);
+    } else if (!IsSkippedExtension(entry.name) && listed.contains(entry.name) &&
                firstVisit(seen.files, path)) {
       list.push_back({path, folder + "/" + codepage::asciiLower(entry.name)});
     }
@@ -90,5 +103,5 @@ void CollectFiles(const std::string& folder, std::vector<CollectedFile>& list) {
   if (folder.find_first_not_of('/') == std::string::npos) return;
   Seen seen;
   firstVisit(seen.folders, folder);
-  collectInto(folder, list, seen);
+  collectInto(folder, ListedExtensions(ExtList), list, seen);
 }

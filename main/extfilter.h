@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // The items of the extension field as last split, normally written without their dot.
@@ -23,6 +24,18 @@ bool IsSkippedExtension(std::string_view name);
 // matches nothing; an empty list matches nothing.
 bool HasListedExtension(std::string_view name, const std::vector<std::string>& list);
 inline bool HasListedExtension(std::string_view name) { return HasListedExtension(name, ExtList); }
+
+// The same test against a list prepared once: each entry's dotted, trimmed, lower-cased
+// text goes into a hash set, so a collection over many files and a long list costs the
+// files plus the list, not their product. Built in the code page in force.
+class ListedExtensions {
+ public:
+  explicit ListedExtensions(const std::vector<std::string>& list);
+  bool contains(std::string_view name) const;
+
+ private:
+  std::unordered_set<std::string> m_dotted;
+};
 
 // One collected file. Linux names are case-sensitive, so the name in lower case does not
 // name the file: every test, read, save, backup copy and move uses realPath, and what is

@@ -104,7 +104,7 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
   widget->setPalette(palette);
 }
 
-std::string FieldText(const QLineEdit* field) { return fromQString(field->text()); }
+std::string FieldText(const QLineEdit* field) { return fromControlText(field->text()); }
 
 // A one-line field holds a pasted line break as it stands; in the settings file it
 // would start a line of its own, so a value is kept up to its first line end.
@@ -119,13 +119,6 @@ std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8
 
 QString Utf8Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// The source folder of a batch: the field normalized. A field that is empty after
-// trimming names no folder; normalizing it would give "/" (or a folder of blanks
-// below the working folder), and a batch would then work on files there.
-std::string BatchSourceFolder(const std::string& field) {
-  return TrimControlChars(field).empty() ? std::string() : NormalizeFolderPath(field);
 }
 
 // A caption comes from the banner page and is text. A tooltip that looks like markup
@@ -431,22 +424,29 @@ QGroupBox* TMainForm::FindBox(int pair) const { return static_cast<QGroupBox*>(P
 
 QGroupBox* TMainForm::ReplaceBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 9)); }
 
+QPlainTextEdit* TMainForm::PairMemo(int slot) const {
+  return slot > kPairCount ? ReplaceMemo(slot - kPairCount) : FindMemo(slot);
+}
+
 // The batch loops ask for all six texts at every file; each memo's text is converted
 // once and kept until the memo changes (or the code page does).
-std::string TMainForm::CachedMemoText(int slot) const {
-  const auto* memo = static_cast<const QPlainTextEdit*>(std::get<QWidget*>(FControls[slot]));
+const TMainForm::MemoTextCache& TMainForm::CachedMemoText(int slot) const {
   std::optional<MemoTextCache>& cached = m_memoText[slot - 1];
-  if (!cached || cached->codePage != codepage::systemCodePage())
-    cached = MemoTextCache{codepage::systemCodePage(), MemoText(*memo)};
-  return cached->text;
+  if (!cached || cached->codePage != codepage::systemCodePage()) {
+    const std::optional<MemoOrigin>& origin = m_pairFiles[slot - 1].origin;
+    bool lost = false;
+    std::string text = MemoText(*PairMemo(slot), origin ? &*origin : nullptr, &lost);
+    cached = MemoTextCache{codepage::systemCodePage(), std::move(text), lost};
+  }
+  return *cached;
 }
 
 std::string TMainForm::PairFindText(int pair) const {
-  return FindMemo(pair) ? CachedMemoText(pair) : std::string();
+  return FindMemo(pair) ? CachedMemoText(pair).text : std::string();
 }
 
 std::string TMainForm::PairReplaceText(int pair) const {
-  return ReplaceMemo(pair) ? CachedMemoText(pair + 3) : std::string();
+  return ReplaceMemo(pair) ? CachedMemoText(pair + kPairCount).text : std::string();
 }
 
 int TMainForm::ListItemCount() const { return ui->LbDocList->count(); }
@@ -538,10 +538,11 @@ void TMainForm::LoadSettings() {
     SetActiveTabIndex(FIni->ReadInteger("default", "BatchType", 0));
     ShowHelpDocWhenRun = FIni->ReadBool("defualt", "ShowHelpDocWhenRun", true);
     for (int i = 1; i <= kPairCount; ++i) {
-      for (auto [kind, memo] :
-           {std::pair{"KeyText", FindMemo(i)}, std::pair{"ReplaceText", ReplaceMemo(i)}}) {
+      for (auto [kind, slot] : {std::pair{"KeyText", i}, std::pair{"ReplaceText", i + kPairCount}}) {
         const std::string path = PairFile(FAppDir, kind, i);
-        if (files::fileExists(path)) SetMemoText(*memo, files::readFile(path));
+        PairFileState& state = m_pairFiles[slot - 1];
+        if (files::fileExists(path)) state.origin = LoadMemoText(*PairMemo(slot), files::readFile(path));
+        state.reached = true;
       }
     }
     FCurDir = FieldText(ui->EdtPath);
@@ -565,8 +566,9 @@ void TMainForm::SaveSettings() {
     FIni->WriteInteger("default", "BatchType", ActiveTabIndex());
     FIni->WriteBool("defualt", "ShowHelpDocWhenRun", ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
-      files::saveFile(PairFile(FAppDir, "KeyText", i), PairFindText(i));
-      files::saveFile(PairFile(FAppDir, "ReplaceText", i), PairReplaceText(i));
+      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, "KeyText", i), PairFindText(i));
+      if (m_pairFiles[i + kPairCount - 1].reached)
+        files::saveFile(PairFile(FAppDir, "ReplaceText", i), PairReplaceText(i));
     }
     FIni->WriteInteger("default", "curListIndex", ListCaretIndex());
   });
@@ -715,6 +717,8 @@ void TMainForm::LbDocListKeyDown(int Key) {
   if (Key != Qt::Key_F5) return;
   DropErrors([&] {
     FCurDir = NormalizeFolderPath(FieldText(ui->EdtPath));
+    // A relative text names no folder; the refill would make one under the working folder.
+    if (!FCurDir.starts_with('/')) FCurDir.clear();
     RefreshFileList();
   });
 }
@@ -753,15 +757,15 @@ void TMainForm::EdtOutputKeyDown(int Key) {
 
 void TMainForm::BtnOpenBakPathClick() {
   DropErrors([&] {
-    const std::string folder = NormalizeFolderPath(FieldText(ui->EdtBackupPath));
-    if (files::folderExists(folder)) OpenFolderInExplorer(folder);
+    const std::string folder = FolderOfField(FieldText(ui->EdtBackupPath));
+    if (!folder.empty() && files::folderExists(folder)) OpenFolderInExplorer(folder);
   });
 }
 
 void TMainForm::BtnOpenFocusPathClick() {
   DropErrors([&] {
     const std::string folder = FieldText(ui->EdtOutput);
-    if (files::folderExists(folder)) OpenFolderInExplorer(folder);
+    if (!FolderOfField(folder).empty() && files::folderExists(folder)) OpenFolderInExplorer(folder);
   });
 }
 
@@ -859,7 +863,7 @@ void TMainForm::FindDialog1Find(FindDialog* Sender) {
     FlushOutput();
     FindDialog::Options options = Sender->options();
     const QString shown = Sender->FindText();
-    const std::string find = fromQString(shown);
+    const std::string find = fromControlText(shown);
     const PaneSearchResult result =
         SearchPane(MemoText(*ui->MemoHint), find, FFindPos, options.testFlag(FindDialog::FindNext));
     options.setFlag(FindDialog::FindNext, result.findNext);
@@ -894,7 +898,7 @@ void TMainForm::BtnDavaVozevorClick() {
     SetProgressVisible(true);
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
-    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    FCurDir = FolderOfField(FieldText(ui->EdtPath));
     BatchResult result{true, 0};
     if (!FCurDir.empty()) result = ReplaceSelectedFiles(*this, FCurDir, backupFolder);
     if (!result.finished) return;
@@ -920,7 +924,7 @@ void TMainForm::BtnDirDavaVozevorClick() {
     SetProgressVisible(true);
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveTreeBackupFolder)) return;
-    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    FCurDir = FolderOfField(FieldText(ui->EdtPath));
     const BatchResult result = ReplaceFolderTree(*this, FCurDir, FieldText(ui->EdtEXT), backupFolder);
     if (!result.finished) return;
     FLastBatchMode = 2;
@@ -953,14 +957,14 @@ void TMainForm::BtnBatchReturnClick() {
 
 void TMainForm::RestoreSelectedFiles(const std::string& BackupDir) {
   DropErrors([&] {
-    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    FCurDir = FolderOfField(FieldText(ui->EdtPath));
     if (!FCurDir.empty()) ::RestoreSelectedFiles(*this, FCurDir, BackupDir);
   });
 }
 
 void TMainForm::RestoreFolderFiles(const std::string& BackupDir) {
   DropErrors([&] {
-    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    FCurDir = FolderOfField(FieldText(ui->EdtPath));
     if (!FCurDir.empty()) ::RestoreFolderFiles(*this, FCurDir, FieldText(ui->EdtEXT), BackupDir);
   });
 }
@@ -1002,7 +1006,7 @@ void TMainForm::BtnBtnRplaceNameOfDIRClick() {
 
 void TMainForm::Button3Click() {
   RunOperation([&] {
-    FCurDir = BatchSourceFolder(FieldText(ui->EdtPath));
+    FCurDir = FolderOfField(FieldText(ui->EdtPath));
     const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
@@ -1019,6 +1023,10 @@ void TMainForm::ShowRenameFailures(const BatchResult& result) {
 // The batch loops see the window through these.
 std::string TMainForm::findText(int pair) { return PairFindText(pair); }
 std::string TMainForm::replaceText(int pair) { return PairReplaceText(pair); }
+bool TMainForm::pairRepresentable(int pair) {
+  return FindMemo(pair) && ReplaceMemo(pair) && !CachedMemoText(pair).lost &&
+         !CachedMemoText(pair + kPairCount).lost;
+}
 int TMainForm::itemCount() { return ListItemCount(); }
 bool TMainForm::itemSelected(int index) { return ListItemSelected(index); }
 std::string TMainForm::itemText(int index) { return ListItemText(index); }

@@ -15,6 +15,7 @@
 
 #include "main/batch.h"
 #include "platform/codepage.h"
+#include "platform/memotext.h"
 
 namespace Ui {
 class TMainForm;
@@ -178,12 +179,19 @@ class TMainForm final : public QWidget, public BatchHost {
   // cleared or replaced: a line at a time, the pane's layout would cost more than the
   // files.
   void FlushOutput();
-  // The text of the pair memo in FControls slot 1 to 6, converted once per change.
-  std::string CachedMemoText(int slot) const;
+  // The pair memo in FControls slot 1 to 6 and its text, converted once per change.
+  QPlainTextEdit* PairMemo(int slot) const;
+  struct MemoTextCache {
+    codepage::CodePage codePage;
+    std::string text;
+    bool lost;  // a character had no form in the code page
+  };
+  const MemoTextCache& CachedMemoText(int slot) const;
 
   // What the batch loops read from the controls and report to them.
   std::string findText(int pair) override;
   std::string replaceText(int pair) override;
+  bool pairRepresentable(int pair) override;
   int itemCount() override;
   bool itemSelected(int index) override;
   std::string itemText(int index) override;
@@ -214,11 +222,15 @@ class TMainForm final : public QWidget, public BatchHost {
   QElapsedTimer m_sinceEvents;
   std::vector<std::string> m_pendingOutput;
   // The pair memos' texts (slots 1-6) as last converted; reset when a memo changes.
-  struct MemoTextCache {
-    codepage::CodePage codePage;
-    std::string text;
-  };
   mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
+  // What the load did with each pair file (slots 1-6). A file that the load never got
+  // to, because an earlier one could not be read, is left as it is at the end; a file
+  // that was read gives back its own bytes while its memo shows them unchanged.
+  struct PairFileState {
+    bool reached = false;
+    std::optional<MemoOrigin> origin;
+  };
+  std::array<PairFileState, 6> m_pairFiles;
   bool m_destroying = false;
 };
 

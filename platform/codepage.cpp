@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace codepage {
@@ -14,12 +15,6 @@ namespace {
 
 constexpr int NotChosen = -1;
 std::atomic<int> g_codePage{NotChosen};
-
-CodePage fromLocale() {
-  std::setlocale(LC_ALL, "");
-  const char* codeset = nl_langinfo(CODESET);
-  return fromCodeset(codeset ? codeset : "");
-}
 
 // Codeset names are written in many ways ("UTF-8", "utf8", "GB_2312"); compare them
 // upper-cased and without separators.
@@ -75,7 +70,7 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t pos, std::size
 
 bool isGbkTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
 
-std::string sanitizeUtf8(std::string_view text) {
+std::string sanitizeUtf8(std::string_view text, bool* lost = nullptr) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t pos = 0; pos < text.size();) {
@@ -83,6 +78,7 @@ std::string sanitizeUtf8(std::string_view text) {
     std::size_t len = utf8SequenceLength(text, pos, &bad);
     if (len == 0) {
       out += '?';
+      if (lost) *lost = true;
       pos += bad;
     } else {
       out.append(text.substr(pos, len));
@@ -136,7 +132,7 @@ std::size_t skipUtf8(std::string_view text, std::size_t pos) {
   return len == 0 ? bad : len;
 }
 
-std::string convert(iconv_t cd, std::string_view text, SkipRule skip) {
+std::string convert(iconv_t cd, std::string_view text, SkipRule skip, bool* lost) {
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     // Without a converter only ASCII survives; everything else is unrepresentable.
     std::string out;
@@ -145,6 +141,7 @@ std::string convert(iconv_t cd, std::string_view text, SkipRule skip) {
         out += text[pos++];
       } else {
         out += '?';
+        if (lost) *lost = true;
         pos += skip(text, pos);
       }
     }
@@ -168,6 +165,7 @@ std::string convert(iconv_t cd, std::string_view text, SkipRule skip) {
     if (err == E2BIG) continue;
     // EILSEQ (invalid or unrepresentable) or EINVAL (cut off at the end).
     out += '?';
+    if (lost) *lost = true;
     pos += skip(text, pos);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
@@ -182,6 +180,27 @@ CodePage fromCodeset(std::string_view codeset) {
   // GB2312, GBK, GB18030, and the C / POSIX locale (ANSI_X3.4-1968): the tool's own
   // double-byte code page. A codeset the tool does not know falls back to it too.
   return CodePage::Gbk;
+}
+
+CodePage fromLocaleNames(const char* lcAll, const char* lcCtype, const char* lang) {
+  for (const char* name : {lcAll, lcCtype, lang}) {
+    if (!name || !*name) continue;
+    std::string_view locale(name);
+    const std::size_t dot = locale.find('.');
+    if (dot == std::string_view::npos) return fromCodeset("");
+    std::string_view codeset = locale.substr(dot + 1);
+    return fromCodeset(codeset.substr(0, codeset.find('@')));
+  }
+  return fromCodeset("");
+}
+
+CodePage fromLocale() {
+  // A locale that is named but not installed cannot be set, and the process stays in
+  // the C locale; the name still says which code page the user's files are in.
+  if (!std::setlocale(LC_ALL, ""))
+    return fromLocaleNames(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
+  const char* codeset = nl_langinfo(CODESET);
+  return fromCodeset(codeset ? codeset : "");
 }
 
 CodePage systemCodePage() {
@@ -210,13 +229,13 @@ std::size_t charLength(CodePage cp, std::string_view text, std::size_t pos) {
 std::string toUtf8(std::string_view bytes, CodePage cp) {
   if (isAscii(bytes)) return std::string(bytes);
   if (cp == CodePage::Utf8) return sanitizeUtf8(bytes);
-  return convert(converters().toUtf8, bytes, skipGbk);
+  return convert(converters().toUtf8, bytes, skipGbk, nullptr);
 }
 
-std::string fromUtf8(std::string_view utf8, CodePage cp) {
+std::string fromUtf8(std::string_view utf8, CodePage cp, bool* lost) {
   if (isAscii(utf8)) return std::string(utf8);
-  if (cp == CodePage::Utf8) return sanitizeUtf8(utf8);
-  return convert(converters().fromUtf8, utf8, skipUtf8);
+  if (cp == CodePage::Utf8) return sanitizeUtf8(utf8, lost);
+  return convert(converters().fromUtf8, utf8, skipUtf8, lost);
 }
 
 std::string asciiLower(std::string_view bytes, CodePage cp) {

@@ -16,6 +16,13 @@ CodePage systemCodePage();
 void setSystemCodePage(CodePage cp);
 // The code page that a locale's codeset name (nl_langinfo(CODESET)) stands for.
 CodePage fromCodeset(std::string_view codeset);
+// The code page that the locale variables name, for when the locale cannot be set: the
+// first of LC_ALL, LC_CTYPE and LANG that is set and not empty decides by the codeset
+// after its "." ("zh_CN.UTF-8", "en_US.utf8"); none, or one without a codeset, is as C.
+CodePage fromLocaleNames(const char* lcAll, const char* lcCtype, const char* lang);
+// The code page of the process's locale, set from the environment: what
+// systemCodePage() takes on first use.
+CodePage fromLocale();
 
 // True when the byte opens a character of more than one byte.
 bool isLeadByte(CodePage cp, unsigned char byte);
@@ -26,9 +33,10 @@ inline bool isLeadByte(unsigned char byte) { return isLeadByte(systemCodePage(),
 std::size_t charLength(CodePage cp, std::string_view text, std::size_t pos);
 
 // Conversion to and from Unicode (UTF-8). A character that the target cannot
-// represent, and a byte sequence that is not valid in the source, becomes "?".
+// represent, and a byte sequence that is not valid in the source, becomes "?"; lost,
+// when given, is set true when that happened (a "?" of the source is no loss).
 std::string toUtf8(std::string_view bytes, CodePage cp);
-std::string fromUtf8(std::string_view utf8, CodePage cp);
+std::string fromUtf8(std::string_view utf8, CodePage cp, bool* lost = nullptr);
 inline std::string toUtf8(std::string_view bytes) { return toUtf8(bytes, systemCodePage()); }
 inline std::string fromUtf8(std::string_view utf8) { return fromUtf8(utf8, systemCodePage()); }
 

@@ -44,11 +44,38 @@ void AppendLine(QTextCursor& cursor, std::string_view line) {
   cursor.insertText(cursor.block().text().isEmpty() ? text + QLatin1Char('\n') : QLatin1Char('\n') + text);
 }
 
+// The bytes up to their first NUL with each CR LF, lone CR and lone LF made CR LF, as
+// WithLineBreaks and JoinWithCrLf give them back; neither byte can be part of a
+// double-byte character.
+std::string WithCrLf(std::string_view bytes) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 16);
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r' && bytes[i] != '\n') {
+      out += bytes[i];
+      continue;
+    }
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    out += "\r\n";
+  }
+  return out;
+}
+
 }  // namespace
 
-std::string MemoText(const QPlainTextEdit& memo) { return JoinWithCrLf(fromQString(RawText(memo))); }
+std::string MemoText(const QPlainTextEdit& memo, const MemoOrigin* origin, bool* lost) {
+  QString text = RawText(memo);
+  if (origin && text == origin->shown) return origin->bytes;
+  return JoinWithCrLf(fromControlText(text, lost));
+}
 
 void SetMemoText(QPlainTextEdit& memo, std::string_view bytes) { memo.setPlainText(WithLineBreaks(bytes)); }
+
+MemoOrigin LoadMemoText(QPlainTextEdit& memo, std::string_view bytes) {
+  SetMemoText(memo, bytes);
+  return {WithCrLf(bytes), RawText(memo)};
+}
 
 void AddMemoLine(QPlainTextEdit& memo, std::string_view line) {
   QTextCursor cursor(memo.document());

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +53,14 @@ class BatchTest : public MainFormTest {
   void SetPair(int pair, const std::string& find, const std::string& repl) const {
     form->FindMemo(pair)->setPlainText(QString::fromStdString(find));
     form->ReplaceMemo(pair)->setPlainText(QString::fromStdString(repl));
+  }
+
+  // Pastes the text where the control's caret stands, as Ctrl+V does: a paste is how a
+  // NUL character gets into a memo or a field.
+  static void Paste(QWidget* control, const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+    control->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
   }
 
   // Selects all of the field's text and types the new text over it.

@@ -111,3 +111,22 @@ TEST_F(BatchRenameTest, TreeRenameGivesTheCurrentFolderOneTrailingSlash) {
   EXPECT_EQ(TreeAt(src), "Beta.md: m\ndxtx.txt: d\nsub/gbmmb.txt: g\nxlphx.htm: h\n");
   EXPECT_EQ(Pane(), "");
 }
+
+// A NUL pasted into the new text ends it, as the field shows it: "s" alone replaces
+// "sub", so the file would go to a folder "s" that does not exist and keeps its place.
+// Taken whole, the path would have ended at the NUL and moved the file out of its
+// folder, to a file named "s".
+TEST_F(BatchRenameTest, PastedNulEndsTheNewText) {
+  StartOn(false, "htm,txt");
+  ShowTab(1);
+  Type("EditOldFileName", "sub");
+  auto* field = Find<QLineEdit>("EditNewFileName");
+  field->clear();
+  Paste(field, QString::fromUtf16(u"s\0x", 3));
+  ASSERT_EQ(field->text().size(), 3);
+  Click("BtnRplaceNameOfDIR");
+  EXPECT_EQ(TreeAt(src), "Beta.md: m\nalpha.htm: h\ndata.txt: d\nsub/Gamma.TXT: g\n");
+  EXPECT_EQ(RenamedPaths(),
+            "R//alpha.htm\nR//data.txt\nR//s/gamma.txt\n改名R//sub/Gamma.TXT失败：No such file or directory\n");
+  EXPECT_EQ(Boxes(), "");
+}

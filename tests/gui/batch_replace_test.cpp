@@ -14,6 +14,7 @@
 #include "common/globalparam.h"
 #include "main/batch.h"
 #include "main/extfilter.h"
+#include "platform/codepage.h"
 
 // Restore(false), a restore answered with No, tells whether a batch kind is recorded
 // and changes no file.
@@ -106,6 +107,97 @@ TEST_F(BatchReplaceTest, BlankSourceFieldProcessesNoFileAndRestoresNone) {
   EXPECT_EQ(Tree("src"), "a.txt: a1<LF>\n");
   EXPECT_EQ(Tree("bak"), "a.txt: copy<LF>\n");
   EXPECT_FALSE(BarShown());
+}
+
+// A NUL pasted into a replacement memo ends the replacement text there, as the memo
+// shows it; taken whole, it would have cut the file off at its first match.
+TEST_F(BatchReplaceTest, PastedNulEndsTheReplacementText) {
+  Write("src/n.txt", "aKEYb\nc\n");
+  Write("src/other.txt", "KEY\n");
+  StartOn(false);
+  SetPair(1, "KEY", "");
+  Paste(form->ReplaceMemo(1), QString::fromUtf16(u"X\0Y", 3));
+  ASSERT_EQ(form->ReplaceMemo(1)->toPlainText().size(), 3);
+  Select({"n.txt"});
+  Click("BtnDavaVozevor");
+  EXPECT_EQ(Tree("src"), "n.txt: aXb<CR><LF>c<CR><LF>\nother.txt: KEY<LF>\n");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_EQ(Boxes(), "");
+}
+
+// A folder field with a leading blank keeps it and so is a relative path: it names no
+// folder. The backup field asks for one, as an empty one does, and the source field
+// processes nothing, although the relative folders exist below the working folder.
+TEST_F(BatchReplaceTest, FolderFieldsWithALeadingBlankNameNoFolder) {
+  Write("src/a.txt", "a\n");
+  Write("bak/a.txt", "copy\n");
+  const std::string relativeSrc = "cwd/ " + src + "/a.txt";
+  Write(relativeSrc, "relative a\n");
+  Write("cwd/ " + bak + "/a.txt", "relative copy\n");
+  struct WorkingFolder {
+    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+    ~WorkingFolder() { std::filesystem::current_path(old); }
+    std::filesystem::path old = std::filesystem::current_path();
+  } cwd(m_home.file("cwd"));
+  const std::string before = "src:\n" + Tree("src") + "bak:\n" + Tree("bak") + "cwd:\n" + Tree("cwd");
+  StartOn(true);
+  SetPair(1, "a", "b");
+  Select({"a.txt"});
+  Type("EdtBackupPath", " " + bak);
+  for (const char* button : {"BtnDavaVozevor", "BtnDirDavaVozevor"}) {
+    SCOPED_TRACE(button);
+    boxes.clear();
+    Click(button);
+    EXPECT_EQ(Boxes(), kNoBackupFolder);
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("EdtBackupPath"));
+  }
+
+  Type("EdtBackupPath", bak);
+  Type("EdtPath", " " + src);
+  Select({"a.txt"});
+  Click("BtnDavaVozevor");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  // The restore asks for its backup folder the same way, and restores nothing into a
+  // source folder that the field does not name.
+  Type("EdtBackupPath", " " + bak);
+  EXPECT_EQ(Restore(), std::string(kRestoreQuestion) + kNoBackupFolder);
+  Type("EdtBackupPath", bak);
+  EXPECT_EQ(Restore(), kRestoreQuestion);
+  // F5 on the list refills it from the field, and would make a missing folder first.
+  Type("EdtPath", " " + m_home.file("made"));
+  QTest::keyClick(Find<QListWidget>("LbDocList"), Qt::Key_F5);
+  EXPECT_FALSE(std::filesystem::exists(m_home.file("cwd/ " + m_home.file("made"))));
+  EXPECT_EQ("src:\n" + Tree("src") + "bak:\n" + Tree("bak") + "cwd:\n" + Tree("cwd"), before);
+}
+
+// Under GBK a find or replacement text with a character that GBK has no form for
+// would reach the batch with "?" in its place, and then match, or put in, every "?".
+// Such a pair is passed over, named once in the pane however many files follow.
+TEST_F(BatchReplaceTest, PairThatGbkCannotHoldIsPassedOverWithOneLine) {
+  struct GbkCodePage {
+    GbkCodePage() { codepage::setSystemCodePage(codepage::CodePage::Gbk); }
+    ~GbkCodePage() { codepage::setSystemCodePage(codepage::CodePage::Utf8); }
+  } gbk;
+  const std::string middle = "\xD6\xD0";  // 中 in GBK
+  Write("src/a.txt", "a?" + middle + "\n");
+  Write("src/b.txt", "?" + middle + "a\n");
+  StartOn(false, "txt");
+  form->FindMemo(1)->setPlainText(QStringLiteral("한"));
+  form->ReplaceMemo(1)->setPlainText(QStringLiteral("X"));
+  form->FindMemo(2)->setPlainText(QStringLiteral("中"));
+  form->ReplaceMemo(2)->setPlainText(QStringLiteral("?한"));
+  SetPair(3, "a", "b?");
+  Click("BtnDirDavaVozevor");
+
+  EXPECT_EQ(Tree("src"),
+            "a.txt: b??\xD6\xD0<CR><LF>\nb.txt: ?\xD6\xD0"
+            "b?<CR><LF>\n");
+  EXPECT_EQ(SortedPaneLines(),
+            "~/src//a.txt\n~/src//b.txt\n"
+            "跳过第1组代替：原来的文本或代替的文本含有当前代码页不能表示的字符\n"
+            "跳过第2组代替：原来的文本或代替的文本含有当前代码页不能表示的字符\n");
+  EXPECT_EQ(Status(), "所有代替已经完成。");
+  EXPECT_EQ(Boxes(), "");
 }
 
 struct BackupFieldCase {

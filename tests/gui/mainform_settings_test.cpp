@@ -245,6 +245,51 @@ TEST_F(MainFormSettingsTest, UnreadablePairFileEndsTheLoadQuietly) {
   EXPECT_EQ(boxes.texts(), QString());
 }
 
+// The load ends at an unreadable first pair file, so none of the six was read: the end
+// must leave all six as they are, also a memo typed into meanwhile, instead of emptying
+// the five it never read.
+TEST_F(MainFormSettingsTest, PairFilesThatWereNotLoadedAreNotWritten) {
+  const std::pair<const char*, std::string> kept[] = {
+      {"ReplaceText1.txt", "r1\r\n"}, {"KeyText2.txt", "k2"},         {"ReplaceText2.txt", "r2\n"},
+      {"KeyText3.txt", "k3\rx"},      {"ReplaceText3.txt", "r3\xff"},
+  };
+  for (const auto& [name, bytes] : kept) m_app.write(name, bytes);
+  ASSERT_EQ(symlink("/proc/self/mem", m_app.file("KeyText1.txt").c_str()), 0);
+  Start();
+  QTest::keyClicks(form->FindMemo(2), "typed");
+  Stop();
+  EXPECT_EQ(std::filesystem::read_symlink(m_app.file("KeyText1.txt")), "/proc/self/mem");
+  for (const auto& [name, bytes] : kept) EXPECT_EQ(m_app.read(name), bytes) << name;
+  EXPECT_EQ(boxes.texts(), QString());
+}
+
+// Pair files in GBK under a UTF-8 code page: the memos show "?" for what they cannot
+// show, and a memo nobody edited gives back its file's own bytes, to the batches and to
+// the end, which then leaves the file as it was. An edited memo saves what it shows.
+TEST_F(MainFormSettingsTest, UneditedPairFileKeepsBytesTheCodePageCannotShow) {
+  const std::string gbk = "\xC4\xE3\xBA\xC3\r\n\xCA\xC0\xBD\xE7";  // 你好, 世界 in GBK
+  const std::string lf = "\xD6\xD0\n";                             // 中 and a line feed
+  m_app.write("KeyText1.txt", gbk);
+  m_app.write("ReplaceText1.txt", gbk);
+  m_app.write("KeyText2.txt", lf);
+  m_app.write("ReplaceText2.txt", gbk);
+  Start();
+  ASSERT_TRUE(form->FindMemo(1)->toPlainText().contains(QLatin1Char('?')));
+  EXPECT_EQ(form->PairFindText(1), gbk);
+  EXPECT_EQ(form->PairFindText(2), "\xD6\xD0\r\n");
+  QTest::keyClick(form->ReplaceMemo(2), Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(form->ReplaceMemo(2), "!");
+  Stop();
+  EXPECT_EQ(m_app.read("KeyText1.txt"), gbk);
+  EXPECT_EQ(m_app.read("ReplaceText1.txt"), gbk);
+  // Line ends become CR LF as for any pair file; the bytes themselves stay.
+  EXPECT_EQ(m_app.read("KeyText2.txt"), "\xD6\xD0\r\n");
+  EXPECT_EQ(m_app.read("ReplaceText2.txt"),
+            "???\r\n????"
+            "!");
+  EXPECT_EQ(m_app.read("KeyText3.txt"), "");
+}
+
 // A program folder where nothing can be written: the end saves nothing and says nothing.
 TEST_F(MainFormSettingsTest, UnwritableProgramFolderSavesNothing) {
   m_app.write("plain", "not a folder");

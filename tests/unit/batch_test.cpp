@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -36,11 +37,14 @@ class RecordingHost final : public BatchHost {
   std::function<void()> onEvents;
   int failFindAtPair = 0;  // findText throws for this pair
 
+  std::array<bool, 4> representable{true, true, true, true};
+
   std::string findText(int pair) override {
     if (pair == failFindAtPair) throw std::runtime_error("memo gone");
     return find.at(pair);
   }
   std::string replaceText(int pair) override { return repl.at(pair); }
+  bool pairRepresentable(int pair) override { return representable.at(pair); }
   int itemCount() override { return static_cast<int>(items.size()); }
   bool itemSelected(int index) override { return index < itemCount() && items[index].selected; }
   std::string itemText(int index) override { return index < itemCount() ? items[index].text : ""; }
@@ -584,9 +588,51 @@ TEST_F(BatchTest, PatternPairsEndWhenThePairTextsCannotBeRead) {
   host.find[3] = "c";
   host.repl[3] = "3";
   host.failFindAtPair = 2;
-  ApplyPatternPairs(work, host);
+  PassedOverPairs passedOver;
+  ApplyPatternPairs(work, host, passedOver);
   EXPECT_EQ(visible(work.text()), "1 b c<CR><LF>");
-  EXPECT_THROW(ApplyPairs(work, host), std::runtime_error);
+  EXPECT_THROW(ApplyPairs(work, host, passedOver), std::runtime_error);
+}
+
+// A text that lost a character in the code page holds "?" where the character was,
+// which would match every "?" of every file: the pair is passed over, named once per
+// batch. A pair without a find text is passed over silently, whatever its texts hold.
+TEST_F(BatchTest, PairThatLostACharacterIsPassedOverWithOneLine) {
+  dir.write("src/a.txt", "a?b");
+  dir.write("src/b.txt", "?a");
+  dir.write("tree/c.htm", "?{a}");
+  host.items = {{"a.txt", true}, {"b.txt", true}};
+  host.find = {"", "?", " a ", "?"};
+  host.repl = {"", "X", "A", "Y"};
+  host.representable = {true, false, true, false};
+  host.find[3] = " \r\n";
+  EXPECT_TRUE(ReplaceSelectedFiles(host, src(), std::nullopt).finished);
+  EXPECT_EQ(visible(dir.read("src/a.txt")), "A?b<CR><LF>");
+  EXPECT_EQ(visible(dir.read("src/b.txt")), "?A<CR><LF>");
+  EXPECT_EQ(host.log,
+            "line 跳过第1组代替：原来的文本或代替的文本含有当前代码页不能表示的字符\n"
+            "line T/src//a.txt\n"
+            "status 保存T/src//a.txt\n"
+            "line T/src//b.txt\n"
+            "status 保存T/src//b.txt\n");
+
+  // Every batch names it anew: the folder tree, and the pattern run with pair 2 lost.
+  host.log.clear();
+  host.representable = {true, true, false, true};
+  host.find[2] = "{#key#}";
+  host.repl[2] = "";
+  EXPECT_TRUE(ReplaceFolderTree(host, dir.path() + "/tree/", "htm", std::nullopt).finished);
+  host.find[1] = "{#key#}";
+  host.repl[1] = "[]";
+  EXPECT_TRUE(PatternReplaceFiles(host, CollectTree(dir.path() + "/tree/", "htm"), std::nullopt).finished);
+  EXPECT_EQ(visible(dir.read("tree/c.htm")), "X[]<CR><LF>");
+  EXPECT_EQ(host.log,
+            "line 跳过第2组代替：原来的文本或代替的文本含有当前代码页不能表示的字符\n"
+            "line T/tree//c.htm\n"
+            "status 保存T/tree//c.htm\n"
+            "line 跳过第2组代替：原来的文本或代替的文本含有当前代码页不能表示的字符\n"
+            "line T/tree//c.htm\n"
+            "status 保存T/tree//c.htm\n");
 }
 
 TEST_F(BatchTest, BackupFolderResolution) {
@@ -618,6 +664,42 @@ TEST_F(BatchTest, BackupFolderResolution) {
   EXPECT_EQ(ResolveTreeBackupFolder(root + "/b2 "), std::nullopt);
   EXPECT_TRUE(files::folderExists(root + "/b2"));
   EXPECT_FALSE(files::folderExists(root + "/b2 "));
+}
+
+// A leading blank is kept, and the text is then a relative path: it names no folder,
+// and nothing is made under the working folder (here the temporary folder).
+TEST_F(BatchTest, FolderFieldThatIsNotAnAbsolutePathNamesNoFolder) {
+  const std::string root = dir.path();
+  struct Case {
+    const char* name;
+    std::string field;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"absolute", root + "/x", root + "/x/"},
+      {"absolute with a trailing blank", root + "/x ", root + "/x /"},
+      {"leading blank", " " + root + "/lead", ""},
+      {"leading tab", "\t" + root + "/lead", ""},
+      {"relative", "rel/bak", ""},
+      {"dot", "./bak", ""},
+      {"blanks only", "  ", ""},
+      {"empty", "", ""},
+      {"root", "/", "/"},
+  };
+  const std::string before = std::filesystem::current_path().string();
+  std::filesystem::current_path(root);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FolderOfField(c.field), c.folder);
+    if (!c.folder.empty()) continue;
+    EXPECT_EQ(ResolveBackupFolder(c.field), std::nullopt);
+    EXPECT_EQ(ResolveTreeBackupFolder(c.field), std::nullopt);
+  }
+  std::filesystem::current_path(before);
+  std::vector<std::string> made;
+  for (const files::Entry& e : files::listFolder(root + "/")) made.push_back(e.name);
+  std::sort(made.begin(), made.end());
+  EXPECT_EQ(made, (std::vector<std::string>{"bak", "src"}));
 }
 
 TEST(OperationLock, OneOperationAtATime) {

@@ -1,7 +1,10 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 using codepage::CodePage;
@@ -150,7 +153,88 @@ TEST(CodePage, WhatCannotBeRepresentedBecomesQuestionMark) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.toUnicode ? codepage::toUtf8(c.in, c.cp) : codepage::fromUtf8(c.in, c.cp), c.expected);
+    if (c.toUnicode) continue;
+    bool lost = false;
+    codepage::fromUtf8(c.in, c.cp, &lost);
+    EXPECT_TRUE(lost);
   }
+}
+
+// A "?" that the text holds is a character like any other: only a conversion that had
+// to put one in says so.
+TEST(CodePage, ConversionSaysWhetherItLostACharacter) {
+  struct Case {
+    const char* name;
+    CodePage cp;
+    std::string in;
+    bool lost;
+  } cases[] = {
+      {"ascii with a question mark", CodePage::Gbk, "a?b", false},
+      {"chinese to gbk", CodePage::Gbk, "中?文", false},
+      {"chinese to utf8", CodePage::Utf8, "中?文", false},
+      {"hangul to gbk", CodePage::Gbk, "中한", true},
+      {"hangul to utf8", CodePage::Utf8, "中한", false},
+      {"emoji after a question mark", CodePage::Gbk, "?😀", true},
+      {"invalid utf8 to utf8", CodePage::Utf8, "a\xFF", true},
+      {"empty", CodePage::Gbk, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool lost = false;
+    codepage::fromUtf8(c.in, c.cp, &lost);
+    EXPECT_EQ(lost, c.lost);
+  }
+}
+
+TEST(CodePage, LocaleNamesGiveTheCodePage) {
+  struct Case {
+    const char* name;
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    CodePage expected;
+  } cases[] = {
+      {"lang utf8", nullptr, nullptr, "zh_CN.UTF-8", CodePage::Utf8},
+      {"lang utf8 lower case without dash", nullptr, nullptr, "en_US.utf8", CodePage::Utf8},
+      {"lang utf8 with modifier", nullptr, nullptr, "sr_RS.UTF-8@latin", CodePage::Utf8},
+      {"lang gbk", nullptr, nullptr, "zh_CN.GBK", CodePage::Gbk},
+      {"lang without codeset", nullptr, nullptr, "en_US", CodePage::Gbk},
+      {"nothing set", nullptr, nullptr, nullptr, CodePage::Gbk},
+      {"all empty", "", "", "", CodePage::Gbk},
+      {"ctype before lang", nullptr, "xx_YY.Utf-8", "zh_CN.GB18030", CodePage::Utf8},
+      {"ctype gbk before lang utf8", nullptr, "zh_CN.GB2312", "en_US.UTF-8", CodePage::Gbk},
+      {"lc_all before ctype", "C", "en_US.UTF-8", "en_US.UTF-8", CodePage::Gbk},
+      {"empty lc_all passed over", "", "de_DE.UTF8", nullptr, CodePage::Utf8},
+      {"utf8 in the language part only", nullptr, nullptr, "utf8", CodePage::Gbk},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cpName(codepage::fromLocaleNames(c.lcAll, c.lcCtype, c.lang)), std::string(cpName(c.expected)));
+  }
+}
+
+// The locale as the program meets it: in a child process, so that setting the locale
+// and the variables leaves this one alone. Returns the code page's name, or why not.
+std::string LocaleCodePageWith(const char* lang) {
+  const pid_t child = fork();
+  if (child < 0) return "fork failed";
+  if (child == 0) {
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    setenv("LANG", lang, 1);
+    _exit(codepage::fromLocale() == CodePage::Utf8 ? 8 : 9);
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "child died";
+  return WEXITSTATUS(status) == 8 ? "UTF-8" : WEXITSTATUS(status) == 9 ? "GBK" : "bad exit";
+}
+
+TEST(CodePage, LocaleThatCannotBeSetStillNamesItsCodePage) {
+  // No system has these installed, so setlocale fails and the name alone decides.
+  EXPECT_EQ(LocaleCodePageWith("qq_QQ.UTF-8"), "UTF-8");
+  EXPECT_EQ(LocaleCodePageWith("qq_QQ.utf8"), "UTF-8");
+  EXPECT_EQ(LocaleCodePageWith("qq_QQ.GBK"), "GBK");
+  EXPECT_EQ(LocaleCodePageWith("C"), "GBK");
 }
 
 }  // namespace

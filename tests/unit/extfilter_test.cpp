@@ -59,12 +59,26 @@ TEST(ExtensionFilters, ListedAndSkippedExtensions) {
       {"x.ico", "ico", true, true},
       {"x.Emf", "emf", true, true},
       {"x.jpeg", "jpeg", true, false},
+      // GBK 0x81 0x41 ends in the letter A, which lower-casing must leave alone.
+      {"x.\x81\x41", "\x81\x41", true, false},
+      {"x.\x81\x41", "\x81\x61", false, false},
+      {"x.\x81\x41T", "\x81\x41t", true, false},
+      // An entry with a control character behind it, and a long list with the entry
+      // last: the prepared list must keep the one-by-one rule exactly.
+      {"page.htm", "a,\"htm\x01\",b", true, false},
+      {"page.htm", "\"h tm\"", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " in [" + c.list + "]");
     ParseExtensionList(c.list);
     EXPECT_EQ(HasListedExtension(c.name), c.listed);
     EXPECT_EQ(IsSkippedExtension(c.name), c.skipped);
+    // The collection answers the same for a file of that name.
+    TempDir dir;
+    dir.write(c.name, "x");
+    std::vector<CollectedFile> list;
+    CollectFiles(dir.path() + "/", list);
+    EXPECT_EQ(list.size(), c.listed && !c.skipped ? 1u : 0u);
   }
 }
 
@@ -145,6 +159,22 @@ TEST_F(CollectFilesTest, PathFormsNamesAndFilters) {
             "//b.html | //b.html\n"
             "//dir.htm/inside.htm | //dir.htm/inside.htm\n"
             "//\x81\x41.HTM | //\x81\x41.htm\n");
+}
+
+// A list of 125,001 entries, as a pasted megabyte gives it; the entry for .txt is the
+// last one, in capitals and with a blank behind it.
+TEST_F(CollectFilesTest, LongListCollectsAsAShortOne) {
+  std::string text;
+  for (int i = 0; i < 125000; ++i) text += "e" + std::to_string(i) + ",";
+  text += "TXT ";
+  for (const char* f : {"a.txt", "b.Txt", "c.e7", "d.e125000", "e.htm", "f.e12"}) dir.write(f, "x");
+  std::vector<std::string> names;
+  for (const auto& f : collect(text.c_str())) names.push_back(f.shownPath.substr(f.shownPath.rfind('/') + 1));
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const auto& n : names) joined += n + "\n";
+  EXPECT_EQ(ExtList.size(), 125001u);
+  EXPECT_EQ(joined, "a.txt\nb.txt\nc.e7\nf.e12\n");
 }
 
 TEST_F(CollectFilesTest, NothingForEmptyListMissingFolderOrBareRoot) {
