@@ -248,10 +248,12 @@ struct PageServer::Impl {
   std::vector<std::string> requested;
 };
 
-PageServer::PageServer(std::map<std::string, std::string> pages) : m_impl(std::make_unique<Impl>()) {
+PageServer::PageServer(Pages pages) : m_impl(std::make_unique<Impl>()) {
   Impl* d = m_impl.get();
-  // Nothing else may ever share the port.
+  // Nothing else may ever share the port, and no connection outlives its request, so the
+  // server stops at once.
   d->server.set_socket_options([](int) {});
+  d->server.set_keep_alive_max_count(1);
   d->server.Get(".*", [d, pages = std::move(pages)](const httplib::Request& req, httplib::Response& res) {
     {
       std::lock_guard lock(d->mutex);

@@ -48,7 +48,9 @@ SiteRun RunSiteServer(const std::vector<std::string>& args, int waitMs);
 // is answered with its HTML, any other with 404, and every path asked for is recorded.
 class PageServer final {
  public:
-  explicit PageServer(std::map<std::string, std::string> pages);
+  // Path to HTML.
+  using Pages = std::map<std::string, std::string>;
+  explicit PageServer(Pages pages);
   ~PageServer();
   PageServer(const PageServer&) = delete;
   PageServer& operator=(const PageServer&) = delete;
