@@ -87,6 +87,15 @@ class BrowserTest : public ::testing::Test {
     return waitUntil([&] { return spy->count() > before; }, waitMs);
   }
 
+  // A user's click near the page's top-left corner, with the browser in view.
+  bool clickInPage() {
+    browser->setGeometry(0, 0, 369, 62);
+    QWidget* surface = browser->findChild<QWebEngineView*>()->focusProxy();
+    if (!surface) return false;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    return true;
+  }
+
   std::string body() const {
     const std::optional<QString> html = browser->BodyHtml();
     return html ? html->toStdString() : "<unreadable>";
@@ -334,12 +343,9 @@ TEST_F(BrowserTest, ClickedLinkToANewWindowOpensNone) {
                          "<!DOCTYPE html><body style='margin:0'><a href='/popup/' target='_blank' "
                          "style='display:block;width:300px;height:60px'>new window</a></body>"}});
   ASSERT_GT(server.port(), 0);
-  browser->setGeometry(0, 0, 369, 62);
   ASSERT_TRUE(load(server.url("/links/")));
   WindowWatch watch(panel.get());
-  QWidget* surface = browser->findChild<QWebEngineView*>()->focusProxy();
-  ASSERT_TRUE(surface);
-  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(clickInPage());
   pumpEvents(500);
   EXPECT_EQ(watch.seen(), std::vector<std::string>{});
   EXPECT_EQ(server.requested(), std::vector<std::string>{"/links/"});
@@ -356,12 +362,9 @@ TEST_F(BrowserTest, PageThatAsksBeforeItIsLeftIsLeft) {
        "</script></body>"},
       {"/next/", "<!DOCTYPE html><body>next</body>"}});
   ASSERT_GT(server.port(), 0);
-  browser->setGeometry(0, 0, 369, 62);
   ASSERT_TRUE(load(server.url("/stay/")));
   WindowWatch watch(panel.get());
-  QWidget* surface = browser->findChild<QWebEngineView*>()->focusProxy();
-  ASSERT_TRUE(surface);
-  QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+  ASSERT_TRUE(clickInPage());
   pumpEvents(200);
   ASSERT_TRUE(load(server.url("/next/")));
   EXPECT_EQ(browser->LocationURL().toStdString(), server.url("/next/"));
