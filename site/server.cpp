@@ -22,6 +22,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -101,11 +102,15 @@ class ConnectionWorkers final : public httplib::TaskQueue {
     std::lock_guard lock(m_mutex);
     m_jobs.push_back(std::move(job));
     if (m_jobs.size() > m_idle && m_workers < kMaxWorkers) {
-      ++m_workers;
-      std::thread([this] { work(); }).detach();
-    } else {
-      m_wake.notify_one();
+      try {
+        std::thread([this] { work(); }).detach();
+        ++m_workers;
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the connection waits for a worker that is running.
+      }
     }
+    m_wake.notify_one();
   }
 
   void shutdown() override {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/siteserver.h"
 #include "support/tempdir.h"
@@ -183,6 +184,7 @@ TEST_F(SiteServerTest, NormalRequestIsAnsweredWhileManyConnectionsAreHeld) {
   // loaded machine may hold one up, a server that queues it behind the held
   // connections holds up both.
   long worst = 0;
+  std::vector<long> resident;
   for (int delayMs : {200, 2300, 2300}) {
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
     long best = 1L << 30;
@@ -196,8 +198,11 @@ TEST_F(SiteServerTest, NormalRequestIsAnsweredWhileManyConnectionsAreHeld) {
       best = std::min(best, ms);
     }
     worst = std::max(worst, best);
+    resident.push_back(ResidentKib(server->pid()));
   }
   EXPECT_LT(worst, 1000) << "ms for a normal request";
-  const long during = ResidentKib(server->pid());
-  EXPECT_LT(during - before, 16 * 1024) << "KiB more while the connections are held, from " << before;
+  // A worker per connection costs some memory (a few MB for all of them, several times
+  // that in a sanitizer build); what the held connections send must not add to it.
+  EXPECT_LT(resident.front() - before, 64 * 1024) << "KiB more with the connections open, from " << before;
+  EXPECT_LT(resident.back() - resident.front(), 2 * 1024) << "KiB more while they were held";
 }
