@@ -1,11 +1,13 @@
 #include "browser.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <memory>
 
@@ -19,6 +21,37 @@ constexpr int kStopGraceMs = 2000;
 constexpr int kScriptTimeoutMs = 10000;
 
 const QString kBodyScript = QStringLiteral("(function(){var b=document.body;return b?b.outerHTML:null;})()");
+
+// A page that opens nothing over the window that holds it: the engine's own script
+// dialogs are modal boxes that hold the page's load and the window's close until they
+// are answered, and a page's new window or file picker would stand beside the tool. So
+// alert() returns at once, confirm() and prompt() as if cancelled, window.open() and a
+// link to a new window open nothing, and a file picker picks nothing. A page that asks
+// before it is left is always left: the tool itself navigates its browsers.
+class QuietPage final : public QWebEnginePage {
+ public:
+  explicit QuietPage(QObject* parent) : QWebEnginePage(parent) {
+    // Page icons are never shown, so they are not asked for either.
+    settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    settings()->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+  }
+
+ protected:
+  QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+  QStringList chooseFiles(FileSelectionMode, const QStringList&, const QStringList&) override { return {}; }
+  void javaScriptAlert(const QUrl&, const QString&) override {}
+  bool javaScriptConfirm(const QUrl&, const QString& msg) override { return msg == leaveQuestion(); }
+  bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
+
+ private:
+  // The engine asks whether to leave a page through the confirm dialog, with this text.
+  static QString leaveQuestion() {
+    return QCoreApplication::translate(
+        "QWebEnginePage",
+        "Are you sure you want to leave this page? Changes that you made may not be saved.");
+  }
+};
 
 }  // namespace
 
@@ -43,6 +76,7 @@ WebBrowser::WebBrowser(QWidget* parent) : QWidget(parent), m_impl(new Impl) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   m_impl->view = new QWebEngineView(this);
+  m_impl->view->setPage(new QuietPage(m_impl->view));
   layout->addWidget(m_impl->view);
 
   m_impl->loadTimer.setSingleShot(true);

@@ -4,16 +4,26 @@
 //   zoq_site [--host ADDR] [--port N] [--pages DIR]
 //
 // It prints the port it listens on as the first line of its output (useful with
-// --port 0, which takes any free port) and serves until it is stopped. In a page file,
-// "{{site}}" stands for this server's own address, so the links of a page lead back to
-// the server that gave it out, whatever its port.
+// --port 0, which takes any free port) and serves until it is stopped; when the address
+// is taken it says why and ends with status 1. In a page file, "{{site}}" stands for
+// this server's own address (the host and port it listens on), so the links of a page
+// lead back to the server that gave it out, whatever its port.
 #include <httplib.h>
+#include <sys/socket.h>
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -80,17 +90,66 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
-// The host the client asked for, when it looks like a host name or address and an
-// optional port; the header is the client's text and goes into the page.
-bool plainHost(std::string_view host) {
-  if (host.empty() || host.size() > 255) return false;
-  for (char c : host) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                    c == '-' || c == ':' || c == '[' || c == ']';
-    if (!ok) return false;
+// Each connection gets a worker of its own at once. The library's own pool has a fixed
+// few threads and a connection keeps its thread for as long as the client holds it open
+// (an idle keep-alive, a request sent a line at a time), so a handful of such clients
+// kept every other request waiting. Workers are started on demand up to kMaxWorkers,
+// and one that has had nothing to do for kIdleWorkerSeconds ends, so the server's
+// memory follows the connections it holds and returns after a burst.
+class ConnectionWorkers final : public httplib::TaskQueue {
+ public:
+  void enqueue(std::function<void()> job) override {
+    std::lock_guard lock(m_mutex);
+    m_jobs.push_back(std::move(job));
+    if (m_jobs.size() > m_idle && m_workers < kMaxWorkers) {
+      try {
+        std::thread([this] { work(); }).detach();
+        ++m_workers;
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the connection waits for a worker that is running.
+      }
+    }
+    m_wake.notify_one();
   }
-  return true;
-}
+
+  void shutdown() override {
+    std::unique_lock lock(m_mutex);
+    m_shutdown = true;
+    m_wake.notify_all();
+    m_gone.wait(lock, [this] { return m_workers == 0; });
+  }
+
+ private:
+  static constexpr std::size_t kMaxWorkers = 512;
+  static constexpr int kIdleWorkerSeconds = 30;
+
+  void work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      ++m_idle;
+      const bool woken = m_wake.wait_for(lock, std::chrono::seconds(kIdleWorkerSeconds),
+                                         [this] { return !m_jobs.empty() || m_shutdown; });
+      --m_idle;
+      if (!woken || m_jobs.empty()) break;
+      std::function<void()> job = std::move(m_jobs.front());
+      m_jobs.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+    --m_workers;
+    m_gone.notify_all();
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_wake;
+  std::condition_variable m_gone;
+  std::deque<std::function<void()>> m_jobs;
+  std::size_t m_workers = 0;
+  std::size_t m_idle = 0;
+  bool m_shutdown = false;
+};
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {
   for (std::size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
@@ -107,20 +166,30 @@ int main(int argc, char** argv) {
   }
 
   httplib::Server server;
-  int port = opts.port;
+  server.new_task_queue = [] { return new ConnectionWorkers; };
+  // The listening socket takes SO_REUSEADDR alone, so a restart does not wait for the
+  // old connections' TIME_WAIT. The library's default also sets SO_REUSEPORT, with which
+  // a second server on a taken port starts anyway and the kernel shares the requests
+  // between the two.
+  int listener = -1;
+  server.set_socket_options([&listener](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listener = sock;
+  });
+  std::string site;
   for (const Page& page : kPages) {
     // The file is read at every request, so an edited page shows without a restart.
     const std::string file = opts.pages + "/" + page.file;
-    server.Get(page.path, [file, &opts, &port](const httplib::Request& req, httplib::Response& res) {
+    // The request's Host header is the client's text: a page's links never come from it.
+    server.Get(page.path, [file, &site](const httplib::Request&, httplib::Response& res) {
       std::string body;
       if (!readFile(file, body)) {
         // Answered like an unknown address, so a banner strip showing it is put away.
         res.status = 404;
         return;
       }
-      const std::string host = req.get_header_value("Host");
-      replaceAll(body, "{{site}}",
-                 "http://" + (plainHost(host) ? host : opts.host + ":" + std::to_string(port)));
+      replaceAll(body, "{{site}}", site);
       res.set_header("Cache-Control", "no-store");
       res.set_content(body, "text/html; charset=utf-8");
     });
@@ -139,6 +208,8 @@ int main(int argc, char** argv) {
           "text/html; charset=utf-8");
   });
 
+  int port = opts.port;
+  errno = 0;
   if (port == 0) {
     port = server.bind_to_any_port(opts.host);
     if (port < 0) port = 0;
@@ -146,9 +217,17 @@ int main(int argc, char** argv) {
     port = 0;
   }
   if (port == 0) {
-    std::cerr << "zoq_site: cannot listen on " << opts.host << ":" << opts.port << "\n";
+    const int error = errno;
+    std::cerr << "zoq_site: cannot listen on " << opts.host << ":" << opts.port;
+    if (error != 0) std::cerr << ": " << std::strerror(error);
+    std::cerr << "\n";
     return 1;
   }
+  // The library listens with a backlog of a few connections; a client beyond them waits
+  // for the kernel to retry its connection, a second or more.
+  if (listener >= 0) listen(listener, SOMAXCONN);
+  const bool bracketed = opts.host.find(':') != std::string::npos;
+  site = "http://" + (bracketed ? "[" + opts.host + "]" : opts.host) + ":" + std::to_string(port);
   std::cout << port << std::endl;
   return server.listen_after_bind() ? 0 : 1;
 }

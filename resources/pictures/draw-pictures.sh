@@ -117,8 +117,9 @@ $IM -size 413x30 gradient:'#ffffff'-'#e1eff2' \
 
 # --- About picture -------------------------------------------------------------------
 # The window lays an underlined label of 236 x 21 at (108, 113) over this picture, so
-# the home page's address starts at x 108 on that line; the close button covers
-# (242, 190) to (299, 216), which is left plain.
+# the home-page line's link text starts at x 108; the close button covers (242, 190)
+# to (299, 216), which is left plain. No address is drawn: the server's address is
+# set at build or run time, and a press opens whichever is in force.
 $IM -size 358x218 gradient:'#ffffff'-'#e2edf7' \
   \( -size 358x62 gradient:'#1d6b8a'-'#2f9c98' \) -geometry +0+0 -compose over -composite \
   -stroke '#bfe6e2' -draw "line 0,62 357,62" -stroke none \
@@ -127,6 +128,6 @@ $IM -size 358x218 gradient:'#ffffff'-'#e2edf7' \
   -fill '#2f9c98' -draw "circle 322,40 328,40" -strokewidth 2.5 -draw "line 326,44 333,51" -strokewidth 1 \
   -stroke none -fill white -font "$FONT" -pointsize 26 -annotate +22+41 'ZOQ批量处理助手' \
   -fill '#1f3f5f' -pointsize 21 -annotate +45+98 '版本：' -annotate +108+98 '1.5' \
-  -annotate +45+130 '主页：' -fill '#1a56a8' -annotate +108+130 '127.0.0.1:8160' \
+  -annotate +45+130 '主页：' -fill '#1a56a8' -annotate +108+130 '点击此处访问' \
   -fill '#5a6f82' -pointsize 14 -annotate +45+166 '文本文件批量查找与代替' \
   $JPG about.jpg

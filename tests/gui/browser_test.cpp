@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <QApplication>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 #include <memory>
@@ -33,6 +35,32 @@ std::string bounds(const QWidget& w) {
          std::to_string(w.height());
 }
 
+// Every window that shows beside the given one while the object lives, by class and
+// title; each is closed at once, so a modal box cannot hold the test.
+class WindowWatch final {
+ public:
+  explicit WindowWatch(const QWidget* own) : m_own(own) {
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
+    m_timer.start(20);
+  }
+  std::vector<std::string> seen() {
+    look();
+    return m_seen;
+  }
+
+ private:
+  void look() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w == m_own || !w->isVisible()) continue;
+      m_seen.push_back(std::string(w->metaObject()->className()) + " " + w->windowTitle().toStdString());
+      w->close();
+    }
+  }
+  const QWidget* m_own;
+  QTimer m_timer;
+  std::vector<std::string> m_seen;
+};
+
 // A banner panel with its browser inside, placed as the main window places it at start.
 class BrowserTest : public ::testing::Test {
  protected:
@@ -57,6 +85,15 @@ class BrowserTest : public ::testing::Test {
     const qsizetype before = spy->count();
     browser->Navigate(q(url));
     return waitUntil([&] { return spy->count() > before; }, waitMs);
+  }
+
+  // A user's click near the page's top-left corner, with the browser in view.
+  bool clickInPage() {
+    browser->setGeometry(0, 0, 369, 62);
+    QWidget* surface = browser->findChild<QWebEngineView*>()->focusProxy();
+    if (!surface) return false;
+    QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
+    return true;
   }
 
   std::string body() const {
@@ -270,6 +307,88 @@ TEST_F(BrowserTest, GoingAwayWhileTheBodyReadIsPendingIsSafe) {
     QTimer::singleShot(delayMs, panel.get(), [doomed] { delete doomed; });
     pumpEvents(200);
   }
+}
+
+// What a page's scripts get back; none of them shows anything or holds the load.
+const char kDialogsPage[] = R"(<!DOCTYPE html><meta charset=utf-8><body><p id=out></p><script>
+var out = [];
+out.push('alert:' + alert('banner says hello'));
+out.push('confirm:' + confirm('go on?'));
+out.push('prompt:' + prompt('your name?', 'x'));
+out.push('open:' + window.open('/popup/', '_blank'));
+var frame = document.createElement('iframe');
+document.body.appendChild(frame);
+out.push('frameAlert:' + frame.contentWindow.alert('from a frame'));
+document.getElementById('out').textContent = out.join(' ');
+</script></body>)";
+
+TEST_F(BrowserTest, PageScriptsOpenNoDialogOrWindowAndTheLoadCompletes) {
+  PageServer server(PageServer::Pages{{"/dialogs/", kDialogsPage}});
+  ASSERT_GT(server.port(), 0);
+  WindowWatch watch(panel.get());
+  ASSERT_TRUE(load(server.url("/dialogs/")));
+  EXPECT_EQ(spy->count(), 1);
+  EXPECT_NE(body().find("alert:undefined confirm:false prompt:null open:null frameAlert:undefined"),
+            std::string::npos)
+      << body();
+  pumpEvents(200);
+  EXPECT_EQ(watch.seen(), std::vector<std::string>{});
+  EXPECT_EQ(server.requested(), std::vector<std::string>{"/dialogs/"});
+}
+
+// A link to a new window, clicked by the user, opens none either.
+TEST_F(BrowserTest, ClickedLinkToANewWindowOpensNone) {
+  PageServer server(
+      PageServer::Pages{{"/links/",
+                         "<!DOCTYPE html><body style='margin:0'><a href='/popup/' target='_blank' "
+                         "style='display:block;width:300px;height:60px'>new window</a></body>"}});
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(load(server.url("/links/")));
+  WindowWatch watch(panel.get());
+  ASSERT_TRUE(clickInPage());
+  pumpEvents(500);
+  EXPECT_EQ(watch.seen(), std::vector<std::string>{});
+  EXPECT_EQ(server.requested(), std::vector<std::string>{"/links/"});
+  EXPECT_EQ(browser->LocationURL().toStdString(), server.url("/links/"));
+}
+
+// A page that asks before it is left, after the user has clicked in it: the next
+// navigation goes ahead without a question.
+TEST_F(BrowserTest, PageThatAsksBeforeItIsLeftIsLeft) {
+  PageServer server(PageServer::Pages{
+      {"/stay/",
+       "<!DOCTYPE html><body style='margin:0;height:62px'>stay<script>"
+       "window.onbeforeunload=function(e){e.preventDefault();e.returnValue='stay';return 'stay';};"
+       "</script></body>"},
+      {"/next/", "<!DOCTYPE html><body>next</body>"}});
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(load(server.url("/stay/")));
+  WindowWatch watch(panel.get());
+  ASSERT_TRUE(clickInPage());
+  pumpEvents(200);
+  ASSERT_TRUE(load(server.url("/next/")));
+  EXPECT_EQ(browser->LocationURL().toStdString(), server.url("/next/"));
+  EXPECT_NE(body().find("next"), std::string::npos) << body();
+  EXPECT_EQ(watch.seen(), std::vector<std::string>{});
+}
+
+// Page icons are never asked for: neither the site's default one nor one a page names.
+TEST_F(BrowserTest, NoPageIconIsRequested) {
+  const std::string banner = SiteServer::projectPage("banner-first.html");
+  ASSERT_FALSE(banner.empty());
+  PageServer server(PageServer::Pages{{"/gg/bp/first/", banner},
+                                      {"/named/",
+                                       "<!DOCTYPE html><link rel=icon href='/icon.png'>"
+                                       "<link rel=apple-touch-icon href='/touch.png'><body>named</body>"},
+                                      {"/last/", "<!DOCTYPE html><body>last</body>"}});
+  ASSERT_GT(server.port(), 0);
+  ASSERT_TRUE(load(server.url("/gg/bp/first/")));
+  ASSERT_TRUE(load(server.url("/named/")));
+  pumpEvents(300);
+  // A page's icon is asked for once its load has stopped; a later load runs after it.
+  ASSERT_TRUE(load(server.url("/last/")));
+  pumpEvents(300);
+  EXPECT_EQ(server.requested(), (std::vector<std::string>{"/gg/bp/first/", "/named/", "/last/"}));
 }
 
 }  // namespace
