@@ -171,15 +171,15 @@ bool IsNavigationKey(int key) {
   }
 }
 
-// The label's wrapped text needs more height than the layout gives it where the font's
-// lines are taller than the layout's; it then grows, upwards as far as its panel ends
-// below it, so that no line is cut off.
+// Where the font's lines are taller than the layout's, the label's wrapped text needs
+// more height than the layout gives it, and its panel ends just below it. The label then
+// grows to its text and moves up as far as needed to end within its panel, so that no
+// line is cut off.
 void FitLabelToText(QLabel* label) {
-  const int needed = label->heightForWidth(label->width());
-  if (needed <= label->height()) return;
+  const int height = std::max(label->height(), label->heightForWidth(label->width()));
   const int panelHeight = label->parentWidget()->height();
-  const int top = std::max(0, std::min(label->y(), panelHeight - needed));
-  label->setGeometry(label->x(), top, label->width(), needed);
+  const int top = std::max(0, std::min(label->y(), panelHeight - height));
+  label->setGeometry(label->x(), top, label->width(), height);
 }
 
 // The raw name of a list item: names are bytes on the disk and need not survive a trip

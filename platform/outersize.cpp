@@ -49,6 +49,5 @@ class OuterSizeKeeper final : public QObject {
 
 void SetOuterSize(QWidget* window, int width, int height) {
   window->resize(width, height);
-  if (!window->findChild<OuterSizeKeeper*>(QString(), Qt::FindDirectChildrenOnly))
-    new OuterSizeKeeper(window, QSize(width, height));
+  new OuterSizeKeeper(window, QSize(width, height));
 }
