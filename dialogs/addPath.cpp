@@ -5,6 +5,7 @@
 
 #include "common/windowframe.h"
 #include "platform/msgbox.h"
+#include "platform/outersize.h"
 #include "platform/qtext.h"
 #include "ui_addPath.h"
 
@@ -40,6 +41,7 @@ auto reportingErrors(TFormAddPath* form, Handler handler) {
 TFormAddPath::TFormAddPath(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFormAddPath>()) {
   ui->setupUi(this);
   move(285, 223);
+  SetOuterSize(this, 303, 146);
   QFont songti = ui->Label1->font();
   songti.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
                       QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -60,7 +62,7 @@ int TFormAddPath::exec() {
 }
 
 void TFormAddPath::BtnConfirmClick() {
-  FolderName = trimmed(fromQString(ui->EdtName->text()));
+  FolderName = trimmed(pathFromQString(ui->EdtName->text()));
   if (FolderName.empty()) {
     msgbox::ShowMessage(QStringLiteral("请输入一个文件夹"));
     Confirmed = false;

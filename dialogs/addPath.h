@@ -19,7 +19,8 @@ class TFormAddPath final : public QDialog {
 
   // True when the latest opening ended with the confirm of a non-empty name.
   bool Confirmed = false;
-  // The name field's text in code-page bytes, trimmed, as the latest confirm took it.
+  // The name field's text as the file system's bytes, trimmed, as the latest confirm
+  // took it.
   std::string FolderName;
 
   // Shows the prompt modally; Confirmed is false at the start of every opening.

@@ -4,8 +4,10 @@
 
 #include "addPath.h"
 #include "common/windowframe.h"
+#include "platform/editfield.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
+#include "platform/outersize.h"
 #include "platform/qtext.h"
 #include "ui_dirselect.h"
 
@@ -21,6 +23,8 @@ bool isBlank(const std::string& text) {
 TFrmDirSelect::TFrmDirSelect(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFrmDirSelect>()) {
   ui->setupUi(this);
   move(214, 180);
+  SetOuterSize(this, 421, 363);
+  ShowStartWhenUnfocused(ui->EdtPath);
   InstallWindowFrame(this);
   connect(ui->BtnConfirm, &QToolButton::clicked, this, &TFrmDirSelect::BtnConfirmClick);
   connect(ui->BtnCancel, &QToolButton::clicked, this, &TFrmDirSelect::BtnCancelClick);
@@ -84,21 +88,21 @@ void TFrmDirSelect::BtnAddPathClick() {
 // before the key moved the selection.
 void TFrmDirSelect::ShellTreeView1KeyDown() {
   try {
-    ui->EdtPath->setText(toQString(Path()));
+    ui->EdtPath->setText(pathToQString(Path()));
   } catch (...) {
   }
 }
 
 void TFrmDirSelect::ShellTreeView1MouseDown() {
   try {
-    ui->EdtPath->setText(toQString(Path()));
+    ui->EdtPath->setText(pathToQString(Path()));
   } catch (...) {
   }
 }
 
 void TFrmDirSelect::EdtPathKeyDown() {
   try {
-    const std::string folder = fromQString(ui->EdtPath->text()) + "/";
+    const std::string folder = pathFromQString(ui->EdtPath->text()) + "/";
     if (files::folderExists(folder)) SetPath(folder);
   } catch (...) {
   }

@@ -19,7 +19,7 @@ class TFrmDirSelect final : public QDialog {
   explicit TFrmDirSelect(QWidget* owner);
   ~TFrmDirSelect() override;
 
-  // The tree's path taken by the confirm of the latest opening (code-page bytes).
+  // The tree's path taken by the confirm of the latest opening, as the file system's bytes.
   std::string SelectedPath;
 
   // The tree's Path: the selected folder, "" when none is selected.

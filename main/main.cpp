@@ -42,10 +42,12 @@
 #include "main/worktext.h"
 #include "platform/alignlayout.h"
 #include "platform/browser.h"
+#include "platform/editfield.h"
 #include "platform/files.h"
 #include "platform/finddialog.h"
 #include "platform/memotext.h"
 #include "platform/msgbox.h"
+#include "platform/outersize.h"
 #include "platform/profile.h"
 #include "platform/qtext.h"
 #include "platform/resource.h"
@@ -104,7 +106,17 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
   widget->setPalette(palette);
 }
 
-std::string FieldText(const QLineEdit* field) { return fromControlText(field->text()); }
+// The folder fields and the file-name texts hold names as the file system has them;
+// the other fields hold texts in the code page.
+constexpr char kHoldsPath[] = "holdsPath";
+
+std::string FieldText(const QLineEdit* field) {
+  return field->property(kHoldsPath).toBool() ? pathFromQString(field->text()) : fromControlText(field->text());
+}
+
+void SetFieldText(QLineEdit* field, std::string_view bytes) {
+  field->setText(field->property(kHoldsPath).toBool() ? pathToQString(bytes) : toQString(bytes));
+}
 
 // A one-line field holds a pasted line break as it stands; in the settings file it
 // would start a line of its own, so a value is kept up to its first line end.
@@ -136,6 +148,33 @@ std::string PairFile(const std::string& folder, const char* kind, int pair) {
   return folder + kind + std::to_string(pair) + ".txt";
 }
 
+bool IsNavigationKey(int key) {
+  switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where the font's lines are taller than the layout's, the label's wrapped text needs
+// more height than the layout gives it, and its panel ends just below it. The label then
+// grows to its text and moves up as far as needed to end within its panel, so that no
+// line is cut off.
+void FitLabelToText(QLabel* label) {
+  const int height = std::max(label->height(), label->heightForWidth(label->width()));
+  const int panelHeight = label->parentWidget()->height();
+  const int top = std::max(0, std::min(label->y(), panelHeight - height));
+  label->setGeometry(label->x(), top, label->width(), height);
+}
+
 // The raw name of a list item: names are bytes on the disk and need not survive a trip
 // through the shown text, so each item keeps the bytes it was made from.
 constexpr int kNameRole = Qt::UserRole;
@@ -156,6 +195,14 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
   for (QWidget* w : std::initializer_list<QWidget*>{ui->EdtPath, ui->LbDocList, ui->MemoHint})
     SetBackground(w, QPalette::Base, kWindowColour);
   SetBackground(ui->Label10, QPalette::WindowText, QColor(255, 0, 0));
+  FitLabelToText(ui->Label10);
+  for (QLineEdit* field :
+       {ui->EdtPath, ui->EdtOutput, ui->EdtBackupPath, ui->EditOldFileName, ui->EditNewFileName})
+    field->setProperty(kHoldsPath, true);
+  for (QLineEdit* field : {ui->EdtPath, ui->EdtOutput, ui->EdtBackupPath}) ShowStartWhenUnfocused(field);
+  // A right click on the list must leave the focus where it is (the source field's
+  // exit would run); a left press gives it the focus itself.
+  ui->LbDocList->setFocusPolicy(Qt::TabFocus);
   const std::pair<QLabel*, const char*> pictures[] = {
       {ui->Image48, "banner.jpg"},         {ui->Image9, "filelist-header.jpg"},
       {ui->Image17, "list-top-left.png"},  {ui->Image19, "list-top.png"},
@@ -280,7 +327,7 @@ void TMainForm::FormCreate() {
     ui->WebBrowserTop->move(ui->WebBrowserTop->x(), -2000);
     TimerFirstRun->start();
     move(10, 10);
-    resize(960, 680);
+    SetOuterSize(this, 960, 680);
     ui->LbRollers->clear();
     ui->LbRollers2->clear();
   });
@@ -532,7 +579,7 @@ void TMainForm::LoadSettings() {
         {ui->EdtEXT, {"EdtEXT", std::string(kDefaultExtensions)}},
     };
     for (const auto& [field, key] : texts)
-      field->setText(toQString(FIni->ReadString("default", key.first, key.second)));
+      SetFieldText(field, FIni->ReadString("default", key.first, key.second));
     ui->cbBackupWhenTransfter->setChecked(FIni->ReadBool("default", "BackupWhenT", false));
     ui->CbCover->setChecked(FIni->ReadBool("default", "CbCover", false));
     SetActiveTabIndex(FIni->ReadInteger("default", "BatchType", 0));
@@ -591,7 +638,7 @@ void TMainForm::RefreshFileList() {
     names.reserve(found.size());
     for (const std::string& path : found) {
       std::string bare = path.substr(path.rfind('/') + 1);
-      QString shown = toQString(bare);
+      QString shown = pathToQString(bare);
       names.push_back({std::move(bare), std::move(shown)});
     }
     QCollator collator;
@@ -661,7 +708,7 @@ void TMainForm::BtnSelectDirClick() {
     FrmDirSelect->exec();
     if (FrmDirSelect->SelectedPath.empty()) return;
     FCurDir = FrmDirSelect->SelectedPath;
-    ui->EdtPath->setText(toQString(FCurDir));
+    SetFieldText(ui->EdtPath, FCurDir);
     RefreshFileList();
   });
 }
@@ -694,7 +741,7 @@ void TMainForm::LbDocListClick() {
     const int caret = ListCaretIndex();
     if (caret < 0) return;
     const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + ListItemText(caret);
-    ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(toQString(path)));
+    ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(pathToQString(path)));
     SetMemoText(*ui->MemoHint, files::readFile(path));
   });
 }
@@ -741,8 +788,7 @@ void TMainForm::N2Click() {
 
 void TMainForm::CbCoverClick() {
   ReportErrors([&] {
-    if (ui->CbCover->isChecked())
-      ui->EdtOutput->setText(toQString(NormalizeFolderPath(FieldText(ui->EdtPath))));
+    if (ui->CbCover->isChecked()) SetFieldText(ui->EdtOutput, NormalizeFolderPath(FieldText(ui->EdtPath)));
   });
 }
 
@@ -779,6 +825,14 @@ void TMainForm::FitRollingLabel(QLabel* label) {
     layout->invalidate();
     layout->activate();
   }
+}
+
+// Shift without Ctrl selects the range from the anchor to the item and nothing else,
+// also after Ctrl has added items; the list box itself would keep those. Clearing the
+// selection first leaves the list only the range to select.
+void TMainForm::ExtendFromAnchorOnly(Qt::KeyboardModifiers modifiers) {
+  if ((modifiers & Qt::ShiftModifier) && !(modifiers & Qt::ControlModifier))
+    ui->LbDocList->selectionModel()->clearSelection();
 }
 
 // A field is left when the focus moves to another control of this window; the window
@@ -822,6 +876,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     if (mouse->button() == Qt::RightButton) return true;
     if (mouse->button() != Qt::LeftButton) return false;
     m_mouseOnList = type != QEvent::MouseButtonRelease;
+    if (type == QEvent::MouseButtonPress) {
+      ui->LbDocList->setFocus(Qt::MouseFocusReason);
+      ExtendFromAnchorOnly(mouse->modifiers());
+    }
     if (type == QEvent::MouseButtonDblClick) LbDocListDblClick();
     return false;
   }
@@ -842,7 +900,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
     const int key = static_cast<const QKeyEvent*>(event)->key();
     if (watched == ui->EdtPath) EdtPathKeyDown(key);
     if (watched == ui->EdtOutput) EdtOutputKeyDown(key);
-    if (watched == ui->LbDocList) LbDocListKeyDown(key);
+    if (watched == ui->LbDocList) {
+      if (IsNavigationKey(key)) ExtendFromAnchorOnly(static_cast<const QKeyEvent*>(event)->modifiers());
+      LbDocListKeyDown(key);
+    }
   } else if (type == QEvent::FocusOut && LeavesField(event)) {
     if (watched == ui->EdtPath) EdtPathExit();
     if (watched == ui->EdtOutput) EdtOutputExit();
@@ -871,6 +932,7 @@ void TMainForm::FindDialog1Find(FindDialog* Sender) {
     FFindPos = result.findPos;
     if (FFindPos > 0) {
       SelectMemoBytes(*ui->MemoHint, static_cast<std::size_t>(FFindPos - 1), find.size());
+      activateWindow();
       ui->MemoHint->setFocus();
       return;
     }

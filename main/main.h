@@ -157,6 +157,7 @@ class TMainForm final : public QWidget, public BatchHost {
   void LbDocListCaretMoved();
   void FitRollingLabel(QLabel* label);
   bool LeavesField(const QEvent* event) const;
+  void ExtendFromAnchorOnly(Qt::KeyboardModifiers modifiers);
 
   // The restore of a batch on selected files and of a folder-tree batch, into the
   // source folder from the normalized backup folder.

@@ -174,6 +174,8 @@ std::string convert(iconv_t cd, std::string_view text, SkipRule skip, bool* lost
 
 }  // namespace
 
+std::size_t utf8CharLength(std::string_view text, std::size_t pos) { return utf8SequenceLength(text, pos); }
+
 CodePage fromCodeset(std::string_view codeset) {
   const std::string name = canonicalCodeset(codeset);
   if (name == "UTF8") return CodePage::Utf8;

@@ -32,6 +32,10 @@ inline bool isLeadByte(unsigned char byte) { return isLeadByte(systemCodePage(),
 // sequence, never beyond the text).
 std::size_t charLength(CodePage cp, std::string_view text, std::size_t pos);
 
+// Length of the well-formed UTF-8 character at pos (no overlong forms, no surrogates,
+// nothing above U+10FFFF); 0 when the bytes there are not one.
+std::size_t utf8CharLength(std::string_view text, std::size_t pos);
+
 // Conversion to and from Unicode (UTF-8). A character that the target cannot
 // represent, and a byte sequence that is not valid in the source, becomes "?"; lost,
 // when given, is set true when that happened (a "?" of the source is no loss).

@@ -2,15 +2,15 @@
 // A tree of the file system's folders, rooted at "/", that follows changes on disk and
 // renames a folder when its name is edited in place. Dot-folders are left out, as the
 // file manager leaves them out, except on the way to a folder that was set as the path.
-// Paths go in and out as code-page bytes. Key presses are reported before the tree
-// moves, mouse presses and double-clicks after the tree has handled them.
+// Paths go in and out as the file system's bytes, whatever they show as. Key presses
+// are reported before the tree moves, mouse presses and double-clicks after the tree
+// has handled them.
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeView>
 #include <string>
 
-class QFileSystemModel;
-class DotFolderFilter;
+class FolderModel;
 
 class FolderTree final : public QTreeView {
   Q_OBJECT
@@ -41,14 +41,9 @@ class FolderTree final : public QTreeView {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
-  void installModel();
-  void repairSoon();
-  void refreshFolder(const QModelIndex& folder);
-
-  QFileSystemModel* m_model = nullptr;
-  DotFolderFilter* m_filter = nullptr;
-  std::string m_lastSelected;
-  bool m_repairPending = false;
+  FolderModel* m_model = nullptr;
+  bool m_scrollOnShow = false;
 };

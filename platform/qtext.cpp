@@ -13,3 +13,53 @@ std::string fromControlText(const QString& text, bool* lost) {
   if (lost && !shown.isValidUtf16()) *lost = true;
   return codepage::fromUtf8(shown.toUtf8().toStdString(), codepage::systemCodePage(), lost);
 }
+
+namespace {
+
+// Surrogates never come from well-formed UTF-8, so these stand for raw bytes alone.
+constexpr char16_t kRawByteBase = 0xDC00;
+
+bool isRawByte(char16_t unit) { return unit >= kRawByteBase + 0x80 && unit <= kRawByteBase + 0xFF; }
+
+}  // namespace
+
+QString pathToQString(std::string_view pathBytes) {
+  QString out;
+  out.reserve(static_cast<qsizetype>(pathBytes.size()));
+  std::size_t pos = 0;
+  while (pos < pathBytes.size()) {
+    // Runs of well-formed characters go through the toolkit's decoder in one piece.
+    std::size_t end = pos;
+    while (end < pathBytes.size()) {
+      const std::size_t len = codepage::utf8CharLength(pathBytes, end);
+      if (len == 0) break;
+      end += len;
+    }
+    out += QString::fromUtf8(pathBytes.data() + pos, static_cast<qsizetype>(end - pos));
+    if (end < pathBytes.size()) {
+      out += QChar(static_cast<char16_t>(kRawByteBase + static_cast<unsigned char>(pathBytes[end])));
+      ++end;
+    }
+    pos = end;
+  }
+  return out;
+}
+
+std::string pathFromQString(const QString& field) {
+  // A path ends at a NUL that a paste brought in, as the field shows it.
+  const qsizetype nul = field.indexOf(QChar(u'\0'));
+  const QString text = nul < 0 ? field : field.left(nul);
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  qsizetype pos = 0;
+  while (pos < text.size()) {
+    qsizetype end = pos;
+    while (end < text.size() && !isRawByte(text[end].unicode())) ++end;
+    // A lone surrogate that stands for no byte (typed or pasted) becomes "?", as
+    // the toolkit's encoder makes it.
+    out += QStringView(text).mid(pos, end - pos).toUtf8().toStdString();
+    if (end < text.size()) out += static_cast<char>(text[end].unicode() - kRawByteBase);
+    pos = end + 1;
+  }
+  return out;
+}

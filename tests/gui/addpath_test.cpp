@@ -26,13 +26,18 @@ class AddPathTest : public ::testing::Test {
   TFormAddPath prompt{nullptr};
 };
 
-// The controls keep their places in the window inside the frame.
+// The controls keep their places in the window inside the frame; the content takes
+// what the outer size leaves inside the window system's frame and the tool's own.
 TEST_F(AddPathTest, ControlsSitAtTheirPlacesInsideTheFrame) {
   prompt.show();
+  ASSERT_TRUE(waitUntil([&] { return prompt.frameGeometry().size() == QSize(303, 146); }));
   QApplication::sendPostedEvents();
+  const std::string content =
+      std::to_string(prompt.width() - 10 - 14) + "x" + std::to_string(prompt.height() - 15 - 11);
   EXPECT_EQ(placesOf(prompt, {"PnlContent", "Label1", "EdtName", "BtnConfirm", "BtnClose"}),
-            "PnlContent 10,15 279x120\nLabel1 19,40 80x17\nEdtName 100,38 171x19\n"
-            "BtnConfirm 103,67 57x26\nBtnClose 166,67 57x26\n");
+            "PnlContent 10,15 " + content +
+                "\nLabel1 19,40 80x17\nEdtName 100,38 171x19\n"
+                "BtnConfirm 103,67 57x26\nBtnClose 166,67 57x26\n");
   prompt.hide();
 }
 

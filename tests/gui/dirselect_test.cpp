@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -326,6 +327,66 @@ TEST_F(DirSelectTest, NewFolderWithNothingSelectedMakesNothing) {
   EXPECT_EQ(picker.Path(), "");
   EXPECT_EQ(folderListing(tmp.path()), "a\nb\nc\nsel\nsel/old\n");
   EXPECT_EQ(messages.texts(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// On the first opening the preset folder is selected, its parents are open, and it is
+// in view, also when it lies far down a long folder.
+TEST(DirSelectFirstOpening, PresetFolderIsSelectedAndInView) {
+  TempDir tmp;
+  for (int i = 0; i < 80; ++i) fs::create_directories(tmp.file("f" + std::to_string(100 + i) + "/inner"));
+  const std::string preset = tmp.file("f175/inner");
+  TFrmDirSelect picker(nullptr);
+  ASSERT_TRUE(picker.SetPath(preset));
+  auto* tree = picker.findChild<FolderTree*>("ShellTreeView1");
+  bool inView = false;
+  std::string selected;
+  runModal(picker, [&] {
+    const QModelIndex item = tree->itemOf(preset);
+    inView = waitUntil([&] { return tree->viewport()->rect().contains(tree->visualRect(item)); });
+    selected = picker.Path();
+  });
+  EXPECT_TRUE(inView);
+  EXPECT_EQ(selected, preset);
+}
+
+// The picker and the prompt take their sizes with the frame the window system draws
+// around them (the offscreen platform draws one as well); the buttons show a raised
+// face, as the main window's picture buttons do, not a flat label on the background.
+TEST(DirSelectLooks, OuterSizesAndButtonFaces) {
+  TFrmDirSelect picker(nullptr);
+  auto* prompt = new TFormAddPath(&picker);
+  const struct {
+    QDialog* window;
+    QSize outer;
+    std::vector<const char*> buttons;
+  } windows[] = {
+      {&picker, {421, 363}, {"BtnConfirm", "BtnCancel", "BtnAddPath"}},
+      {prompt, {303, 146}, {"BtnConfirm", "BtnClose"}},
+  };
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.window->windowTitle().toStdString());
+    w.window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
+    EXPECT_TRUE(waitUntil([&] { return w.window->frameGeometry().size() == w.outer; }))
+        << w.window->frameGeometry().width() << "x" << w.window->frameGeometry().height();
+    EXPECT_NE(w.window->frameGeometry().size(), w.window->size()) << "the platform draws no frame";
+    for (const char* name : w.buttons) {
+      SCOPED_TRACE(name);
+      auto* button = w.window->findChild<QToolButton*>(name);
+      ASSERT_NE(button, nullptr);
+      const QImage face = button->grab().toImage();
+      const QColor behind = button->parentWidget()->palette().color(QPalette::Window);
+      // The face's edge is drawn: its left column is not the colour behind the button.
+      int drawn = 0;
+      for (int y = 0; y < face.height(); ++y) drawn += face.pixelColor(0, y) != behind;
+      EXPECT_GT(drawn, face.height() / 2);
+    }
+    w.window->hide();
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <filesystem>
+#include <functional>
 
 #include "dialogs/dirselect.h"
 #include "mainform_fixture.h"
@@ -295,5 +296,111 @@ TEST_F(MainFormPickerTest, CancellingChangesNothingAndConfirmingTakesTheFolder) 
   // A later cancel still changes nothing.
   Pick([](TFrmDirSelect* picker) { Press(picker, "BtnCancel"); });
   EXPECT_EQ(Path()->text().toStdString(), other);
+  EXPECT_EQ(boxes.texts(), QString());
+}
+
+// A right click on the list while the source field has the focus opens the menu and
+// leaves the focus in the field, so the field's exit does not run: no message for a
+// missing folder, and "刷新" lists the current folder, not the one typed.
+TEST_F(MainFormFileListTest, RightClickLeavesTheFocusInTheSourceField) {
+  m_home.write("other/o.txt", "");
+  const struct {
+    const char* name;
+    std::string typed;
+  } cases[] = {
+      {"missing folder typed", m_home.path() + "/missing"},
+      {"other folder typed", m_home.path() + "/other"},
+  };
+  StartIn(src);
+  ClickItem(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Path()->setFocus(Qt::MouseFocusReason);
+    SetPath(c.typed);
+    ClickItem(3, {}, Qt::RightButton);
+    const QPoint at = List()->visualItemRect(List()->item(3)).center();
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(List()->viewport(), &menuEvent);
+    auto* menu = Find<QMenu>("PopupMenu1");
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    menu->actions().at(0)->trigger();
+    menu->close();
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == Path(); }));
+    // The refill of the current folder puts the caret on its first file.
+    EXPECT_EQ(ListText(), "> .hidden\n  A.txt\n  b.txt\n  c.TXT\n");
+    EXPECT_EQ(Path()->text().toStdString(), c.typed);
+    EXPECT_EQ(boxes.texts(), QString());
+    EXPECT_FALSE(files::folderExists(m_home.path() + "/missing"));
+  }
+  // A left click still takes the focus, and the field's exit runs.
+  SetPath(src);
+  ClickItem(2);
+  EXPECT_EQ(QApplication::focusWidget(), List());
+}
+
+// Shift extends from the anchor, the item last clicked with or without Ctrl, and
+// selects that range alone; Ctrl+Shift adds the range to what is selected.
+TEST_F(MainFormFileListTest, ShiftSelectsOnlyTheRangeFromTheAnchor) {
+  // A click on a row, or with row -1 the Down key, with the modifiers.
+  struct Step {
+    int row;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Qt::KeyboardModifiers none, ctrl = Qt::ControlModifier, shift = Qt::ShiftModifier;
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+    std::string list;
+  } cases[] = {
+      {"shift click after ctrl click",
+       {{0, none}, {3, ctrl}, {1, shift}},
+       "  .hidden\n>*A.txt\n *b.txt\n *c.TXT\n"},
+      {"shift click after plain click", {{1, none}, {3, shift}}, "  .hidden\n *A.txt\n *b.txt\n>*c.TXT\n"},
+      {"ctrl click that deselects is the anchor",
+       {{0, none}, {2, ctrl}, {2, ctrl}, {3, shift}},
+       "  .hidden\n  A.txt\n *b.txt\n>*c.TXT\n"},
+      {"shift arrow after ctrl click",
+       {{0, none}, {2, ctrl}, {-1, shift}},
+       "  .hidden\n  A.txt\n *b.txt\n>*c.TXT\n"},
+      {"ctrl shift click keeps the earlier items",
+       {{0, none}, {2, ctrl}, {3, ctrl | shift}},
+       " *.hidden\n  A.txt\n *b.txt\n>*c.TXT\n"},
+  };
+  StartIn(src);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const Step& step : c.steps) {
+      if (step.row >= 0) {
+        ClickItem(step.row, step.modifiers);
+      } else {
+        QTest::keyClick(List(), Qt::Key_Down, step.modifiers);
+      }
+    }
+    EXPECT_EQ(ListText(), c.list);
+  }
+}
+
+// A folder field without the focus shows the start of a long path: after the program
+// sets it and after the user leaves it.
+TEST_F(MainFormFileListTest, FolderFieldsShowTheirStartWithoutTheFocus) {
+  const std::string deep = src + "/" + std::string(120, 'd');
+  std::filesystem::create_directories(deep);
+  StartIn(deep, "OutputPath=" + deep + "\r\nBackupPath=" + deep + "\r\n");
+  for (const char* name : {"EdtPath", "EdtOutput", "EdtBackupPath"}) {
+    SCOPED_TRACE(name);
+    auto* field = Find<QLineEdit>(name);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    field->setFocus(Qt::MouseFocusReason);
+    field->end(false);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, "d");
+    EXPECT_EQ(field->cursorPosition(), field->text().size());
+    Find<QWidget>("EditOldFileName")->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(field->cursorPosition(), 0);
+    EXPECT_EQ(field->text().toStdString(), deep);
+  }
+  QTest::mouseClick(Find<QCheckBox>("CbCover"), Qt::LeftButton);
+  EXPECT_EQ(Find<QLineEdit>("EdtOutput")->text().toStdString(), deep + "/");
+  EXPECT_EQ(Find<QLineEdit>("EdtOutput")->cursorPosition(), 0);
   EXPECT_EQ(boxes.texts(), QString());
 }

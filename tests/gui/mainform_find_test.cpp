@@ -114,3 +114,23 @@ TEST_F(MainFormFindTest, LinesAddedToThePaneFollowItsFirstEmptyLine) {
   form->AddOutputLine("four");
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("no line end\nfour"));
 }
+
+// The hit is shown where the user types on: the main window is active again and the
+// pane has the keyboard focus, while the dialog stays open; a miss leaves the focus.
+TEST_F(MainFormFindTest, HitMovesTheFocusToThePaneInTheActiveMainWindow) {
+  memo->setPlainText(QStringLiteral("one two"));
+  OpenSearch();
+  QApplication::setActiveWindow(dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  Type(QStringLiteral("two"));
+  EXPECT_EQ(Press(), "4+3");
+  EXPECT_TRUE(waitUntil([&] { return QApplication::activeWindow() == form.get(); }));
+  EXPECT_EQ(QApplication::focusWidget(), memo);
+  EXPECT_TRUE(dialog->isVisible());
+
+  QApplication::setActiveWindow(dialog);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+  Type(QStringLiteral("three"));
+  EXPECT_EQ(Press(), "There are no further occurences of \"three\" in Memo1.");
+  EXPECT_EQ(QApplication::activeWindow(), dialog);
+}

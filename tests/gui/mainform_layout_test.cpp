@@ -229,6 +229,32 @@ TEST_F(MainFormLayoutTest, StartSetsCaptionBoundsBannerAndLabels) {
   EXPECT_EQ(form->normalGeometry().size(), QSize(960, 680));
 }
 
+// Shown in its restored state, the window is 960 x 680 with the frame that the window
+// system draws around it (the offscreen platform draws one too).
+TEST_F(MainFormLayoutTest, RestoredWindowTakesItsOuterSize) {
+  Start();
+  Show();
+  EXPECT_TRUE(waitUntil([&] { return form->frameGeometry().size() == QSize(960, 680); }))
+      << form->frameGeometry().width() << "x" << form->frameGeometry().height();
+  EXPECT_NE(form->frameGeometry().size(), form->size()) << "the platform draws no frame";
+}
+
+// The extension hint wraps to two lines; both must show whole inside its panel, with
+// whatever line height the font has.
+TEST_F(MainFormLayoutTest, ExtensionHintShowsBothLinesWhole) {
+  Start();
+  Show();
+  auto* hint = Find<QLabel>("Label10");
+  const QRect lines = hint->fontMetrics().boundingRect(
+      QRect(0, 0, hint->width(), 1000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, hint->text());
+  EXPECT_GT(lines.height(), hint->fontMetrics().lineSpacing()) << "the hint wraps";
+  EXPECT_GE(hint->height(), lines.height());
+  EXPECT_TRUE(hint->parentWidget()->rect().contains(hint->geometry()))
+      << hint->y() << "+" << hint->height() << " in " << hint->parentWidget()->height();
+  EXPECT_EQ(hint->x(), 456);
+  EXPECT_EQ(hint->width(), 247);
+}
+
 TEST_F(MainFormLayoutTest, PairsFollowThePaneWidth) {
   Start();
   const QString names[] = {"FindMemo1",    "FindMemo2",    "FindMemo3",
