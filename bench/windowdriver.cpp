@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QToolButton>
 #include <cstdlib>
 #include <filesystem>
@@ -33,7 +35,7 @@ void writeFile(const std::string& path, const std::string& bytes) {
   if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-class WindowDriver final : public ReplaceDriver {
+class WindowDriver final : public TreeDriver {
  public:
   WindowDriver() {
     // A program folder and home folder of its own, the help window off, the banner
@@ -51,7 +53,12 @@ class WindowDriver final : public ReplaceDriver {
     setenv("HOME", m_dir.c_str(), 1);
     setenv("ZOQ_WEB_SERVER_BASE", "http://127.0.0.1:9", 1);
     files::setProgramFolder(m_dir + "/");
-    msgbox::setHook([this](msgbox::Kind, const QString& text, const QString&) {
+    // The restore asks before it starts and is answered Yes; any other box is a fault.
+    msgbox::setHook([this](msgbox::Kind kind, const QString& text, const QString&) {
+      if (kind == msgbox::Kind::YesNo) {
+        ++m_questions;
+        return true;
+      }
       m_boxes += fromQString(text) + "\n";
       return false;
     });
@@ -81,8 +88,13 @@ class WindowDriver final : public ReplaceDriver {
 
   const char* name() const override { return "window"; }
 
-  bool run(const TreeJob& job) override {
-    Control<QLineEdit>("EdtPath")->setText(toQString(job.sourceFolder));
+  void prepare(const TreeJob& job) override {
+    m_boxes.clear();
+    auto* path = Control<QLineEdit>("EdtPath");
+    path->setText(toQString(job.sourceFolder));
+    // The tree rename works in the current folder, which the user sets this way.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(path, &enter);
     Control<QLineEdit>("EdtEXT")->setText(toQString(job.extensions));
     Control<QCheckBox>("cbBackupWhenTransfter")->setChecked(job.backupFolder.has_value());
     if (job.backupFolder) Control<QLineEdit>("EdtBackupPath")->setText(toQString(*job.backupFolder));
@@ -90,20 +102,52 @@ class WindowDriver final : public ReplaceDriver {
       SetMemoText(*m_form->FindMemo(pair), job.pairs.at(pair - 1).first);
       SetMemoText(*m_form->ReplaceMemo(pair), job.pairs.at(pair - 1).second);
     }
+    Control<QLineEdit>("EditOldFileName")->setText(toQString(job.oldFileName));
+    Control<QLineEdit>("EditNewFileName")->setText(toQString(job.newFileName));
     m_form->ClearOutput();
     m_form->SetStatusText({});
-    m_boxes.clear();
-
-    Control<QToolButton>("BtnDirDavaVozevor")->click();
-
-    m_saved = static_cast<int>(
-        Control<QPlainTextEdit>("MemoHint")->toPlainText().split(u'\n', Qt::SkipEmptyParts).size());
-    if (!m_boxes.empty()) throw std::runtime_error("the window asked: " + m_boxes);
-    return fromQString(Control<QLabel>("LbHint")->text()) == codepage::fromUtf8(BatchDoneStatus) &&
-           Control<QProgressBar>("ProgressBar1")->isHidden();
+    if (!m_boxes.empty()) throw std::runtime_error("the window said: " + m_boxes);
   }
 
-  int savedFiles() const override { return m_saved; }
+  bool run(TreeOperation operation) override {
+    m_boxes.clear();
+    m_questions = 0;
+    const char* button = operation == TreeOperation::Replace   ? "BtnDirDavaVozevor"
+                         : operation == TreeOperation::Restore ? "BtnBatchReturn"
+                                                               : "BtnRplaceNameOfDIR";
+    // Each tick is an event run of the window: the longest time between two is the
+    // longest the window did not answer.
+    LongestGap gap;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&gap] { gap.tick(); });
+    gap.start();
+    ticks.start();
+    Control<QToolButton>(button)->click();
+    gap.tick();
+    ticks.stop();
+    m_gap = gap.seconds();
+
+    m_lines = static_cast<int>(
+        Control<QPlainTextEdit>("MemoHint")->toPlainText().split(u'\n', Qt::SkipEmptyParts).size());
+    if (!m_boxes.empty()) throw std::runtime_error("the window said: " + m_boxes);
+    const std::string status = fromQString(Control<QLabel>("LbHint")->text());
+    const bool barHidden = Control<QProgressBar>("ProgressBar1")->isHidden();
+    switch (operation) {
+      case TreeOperation::Replace:
+        return status == codepage::fromUtf8(BatchDoneStatus) && barHidden;
+      case TreeOperation::Restore:
+        // The status names the last file copied back.
+        return m_questions == 1 && status.starts_with(codepage::fromUtf8("恢复")) && barHidden;
+      case TreeOperation::Rename:
+        return true;
+    }
+    return false;
+  }
+
+  int lines() const override { return m_lines; }
+  double longestEventGap() const override { return m_gap; }
 
  private:
   template <class T>
@@ -120,9 +164,11 @@ class WindowDriver final : public ReplaceDriver {
   std::unique_ptr<QApplication> m_app;
   std::unique_ptr<TMainForm> m_form;
   std::string m_boxes;
-  int m_saved = 0;
+  int m_questions = 0;
+  int m_lines = 0;
+  double m_gap = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<ReplaceDriver> MakeWindowDriver() { return std::make_unique<WindowDriver>(); }
+std::unique_ptr<TreeDriver> MakeWindowDriver() { return std::make_unique<WindowDriver>(); }

@@ -1,9 +1,11 @@
 #pragma once
-// The folder-tree replacement as the user runs it: the main window under the offscreen
-// platform, its pair memos and fields filled, its folder button pressed, the end read
-// from its status line. The window is made once, before any run is timed.
+// The folder-tree operations as the user runs them: the main window under the offscreen
+// platform, its pair memos and fields filled, the source folder entered with the Enter
+// key, a button pressed (the folder replacement, the restore, the tree rename), the end
+// read from the status line and the progress bar. The window is made once, before any
+// run is timed.
 #include <memory>
 
-#include "replacedriver.h"
+#include "treedriver.h"
 
-std::unique_ptr<ReplaceDriver> MakeWindowDriver();
+std::unique_ptr<TreeDriver> MakeWindowDriver();
