@@ -17,6 +17,7 @@
 #include "platform/codepage.h"
 #include "platform/fileidentity.h"
 #include "platform/files.h"
+#include "platform/heap.h"
 
 namespace {
 
@@ -254,6 +255,7 @@ class ParallelTreeReplace final {
       if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
     }
     m_maxInHand = threads * 4;
+    heap::returnLargeBlocks(1 << 20);
     for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
   }
 

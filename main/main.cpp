@@ -111,7 +111,8 @@ void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colo
 constexpr char kHoldsPath[] = "holdsPath";
 
 std::string FieldText(const QLineEdit* field) {
-  return field->property(kHoldsPath).toBool() ? pathFromQString(field->text()) : fromControlText(field->text());
+  return field->property(kHoldsPath).toBool() ? pathFromQString(field->text())
+                                              : fromControlText(field->text());
 }
 
 void SetFieldText(QLineEdit* field, std::string_view bytes) {
@@ -1097,9 +1098,10 @@ void TMainForm::addOutputLine(std::string_view line) { m_pendingOutput.emplace_b
 void TMainForm::clearOutput() { ClearOutput(); }
 void TMainForm::setStatus(std::string_view text) { SetStatusText(text); }
 void TMainForm::processEvents() {
-  // Pending events run between files, but at most every 100 ms: painting the pane and the
-  // status line after each of many small files would take longer than the files.
-  if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 100) return;
+  // Pending events run between files, but at most every 50 ms: painting the pane and the
+  // status line after each of many small files would take longer than the files, and
+  // 50 ms leaves room for one file before the window has to answer again.
+  if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 50) return;
   FlushOutput();
   QCoreApplication::processEvents();
   m_sinceEvents.start();
