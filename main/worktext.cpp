@@ -147,7 +147,10 @@ bool WorkText::loadIfFile(const std::string& path, bool& isFile) {
   }
 }
 
-files::Saved WorkText::save(const std::string& path) const { return m_saver.save(path, m_text); }
+files::Saved WorkText::save(const std::string& path, const files::Stamp* readStamp,
+                            const std::string_view* onDisk) const {
+  return m_saver.save(path, m_text, readStamp, onDisk);
+}
 
 files::Saved WorkText::saveLoaded() const {
   const std::string_view onDisk = m_text;

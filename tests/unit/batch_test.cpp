@@ -398,6 +398,33 @@ TEST_F(BatchTest, RestoreSelectedFilesReadsEachCopyBeforeWriting) {
             "line 读取备份T/bak/c.txt失败：No such file or directory；操作已中止，后面的文件未处理\n");
 }
 
+// A file holding a NUL byte never gets a backup copy: both restores pass it over with a
+// line and go on, and an older copy of its name never lands on it.
+TEST_F(BatchTest, RestoresPassOverATargetHoldingANulByte) {
+  const std::string binary("bin\0ary", 7);
+  for (const bool olderCopy : {false, true}) {
+    SCOPED_TRACE(olderCopy ? "an older copy of its name" : "no copy");
+    host.log.clear();
+    dir.write("src/a.bin", binary);
+    dir.write("src/b.txt", "changed");
+    dir.write("bak/b.txt", "original b\n");
+    if (olderCopy) dir.write("bak/a.bin", "old text\n");
+    host.items = {{"a.bin", true}, {"b.txt", true}};
+    EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()).finished);
+    EXPECT_EQ(dir.read("src/a.bin"), binary);
+    EXPECT_EQ(visible(dir.read("src/b.txt")), "original b<CR><LF>");
+    EXPECT_EQ(host.log,
+              "line 跳过T/src/a.bin：文件含有NUL字节，未作改动\n"
+              "line T/src/b.txt\n"
+              "status 已把T/bak/b.txt恢复到T/src/b.txt\n");
+    if (!olderCopy) continue;
+    host.log.clear();
+    EXPECT_TRUE(RestoreFolderFiles(host, src(), "bin", bak()).finished);
+    EXPECT_EQ(dir.read("src/a.bin"), binary);
+    EXPECT_EQ(host.log, "line 跳过T/src/a.bin：文件含有NUL字节，未作改动\n");
+  }
+}
+
 TEST_F(BatchTest, RestoreSelectedFilesTwiceGivesTheSameResult) {
   dir.write("src/a.txt", "changed");
   dir.write("bak/a.txt", "original\r");
