@@ -161,6 +161,7 @@ ChildEnd RunInChild(const std::function<std::string()>& body) {
 std::string FolderDifference(const std::string& top, const std::map<std::string, std::string>& files) {
   std::set<std::string> folders;
   for (const auto& [name, bytes] : files) {
+    if (name.ends_with('/')) folders.insert(name.substr(0, name.size() - 1));
     for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
       folders.insert(name.substr(0, slash));
   }
@@ -192,7 +193,9 @@ std::string FolderDifference(const std::string& top, const std::map<std::string,
            std::to_string(diff.first - bytes.begin()) + "\n";
   }
   if (ec) out += "cannot list " + top + ": " + ec.message() + "\n";
-  for (const auto& [name, bytes] : files)
-    if (!seen.count(name)) out += "missing " + name + "\n";
+  for (const auto& [name, bytes] : files) {
+    const bool folder = name.ends_with('/');
+    if (!seen.count(folder ? name.substr(0, name.size() - 1) : name)) out += "missing " + name + "\n";
+  }
   return out;
 }

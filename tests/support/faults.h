@@ -85,6 +85,7 @@ struct ChildEnd {
 ChildEnd RunInChild(const std::function<std::string()>& body);
 
 // "" when the folder holds exactly these files (path below it -> bytes), the folders on
-// their way and nothing else; else one line for each difference. Hidden entries count
+// their way and nothing else; else one line for each difference. A path ending in "/"
+// names a folder that may be empty. Hidden entries count
 // like any other, so a temporary file left behind shows.
 std::string FolderDifference(const std::string& top, const std::map<std::string, std::string>& files);
