@@ -158,7 +158,9 @@ ChildEnd RunInChild(const std::function<std::string()>& body) {
   return end;
 }
 
-std::string FolderDifference(const std::string& top, const std::map<std::string, std::string>& files) {
+std::string FolderDifference(const std::string& folder, const std::map<std::string, std::string>& files) {
+  std::string top = folder;
+  while (top.size() > 1 && top.back() == '/') top.pop_back();
   std::set<std::string> folders;
   for (const auto& [name, bytes] : files) {
     if (name.ends_with('/')) folders.insert(name.substr(0, name.size() - 1));
@@ -170,7 +172,7 @@ std::string FolderDifference(const std::string& top, const std::map<std::string,
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(top, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const std::string name = fs::relative(it->path(), top).string();
+    const std::string name = it->path().lexically_relative(top).string();
     seen.insert(name);
     const auto file = files.find(name);
     if (it->is_directory() && !it->is_symlink()) {
