@@ -17,8 +17,6 @@
 #include <set>
 #include <vector>
 
-#include "tempdir.h"
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -83,6 +81,12 @@ unsigned long long SmallDisk::freeBytes() const {
   struct statvfs st {};
   if (statvfs(m_folder.c_str(), &st) != 0) return 0;
   return static_cast<unsigned long long>(st.f_bfree) * st.f_frsize;
+}
+
+TestFolder::TestFolder(bool smallDisk, std::size_t bytes) : m_root(m_dir.path()) {
+  if (!smallDisk) return;
+  m_root += "/fs";
+  m_disk.emplace(m_root, bytes);
 }
 
 ReadOnlyFolder::ReadOnlyFolder(const std::string& folder) {

@@ -7,8 +7,11 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
+
+#include "tempdir.h"
 
 // Mounts are made in a mount namespace of the test program's own (entered at the
 // first one), so that a test program that dies leaves none behind on the machine.
@@ -46,6 +49,24 @@ class SmallDisk final : public MountFault {
 
  private:
   std::string m_folder;
+};
+
+// A fresh folder for a test's files: in the temporary folder, or the root of a small
+// disk mounted in one.
+class TestFolder final {
+ public:
+  TestFolder(bool smallDisk, std::size_t bytes);
+  // Where the files go, without a trailing "/".
+  const std::string& root() const { return m_root; }
+  // The temporary folder that holds it.
+  const std::string& temp() const { return m_dir.path(); }
+  bool ok() const { return !m_disk || m_disk->ok(); }
+  std::string reason() const { return m_disk ? m_disk->reason() : std::string(); }
+
+ private:
+  TempDir m_dir;
+  std::optional<SmallDisk> m_disk;
+  std::string m_root;
 };
 
 // The folder mounted over itself read-only.

@@ -82,14 +82,9 @@ TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempDir dir;
-    std::optional<SmallDisk> disk;
-    std::string root = dir.path();
-    if (c.smallDisk) {
-      root += "/fs";
-      disk.emplace(root, 4 << 20);
-      if (!disk->ok()) GTEST_SKIP() << disk->reason();
-    }
+    const TestFolder folder(c.smallDisk, 4 << 20);
+    if (!folder.ok()) GTEST_SKIP() << folder.reason();
+    const std::string& root = folder.root();
     const std::map<std::string, std::string> before = {{"tree/small.txt", Lines(8000)},
                                                        {"tree/large.txt", Lines(300000)}};
     for (const auto& [name, bytes] : before) writeBytes(root + "/" + name, bytes);
@@ -108,7 +103,7 @@ TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
           const BatchResult result = ReplaceFolderTree(host, root + "/tree/", "txt", backup);
           return host.sortedLines() + Report(result);
         },
-        dir.path());
+        folder.temp());
 
     EXPECT_TRUE(end.exited) << "ended by signal " << end.signal;
     EXPECT_EQ(end.code, 0);

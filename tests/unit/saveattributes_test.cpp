@@ -94,14 +94,9 @@ std::string Batch(const std::string& root, const std::string& tree) {
 TEST(SaveAttributesTest, AclAndExtendedAttributesAreKept) {
   for (const bool smallDisk : {false, true}) {
     SCOPED_TRACE(smallDisk ? "small disk" : "temporary folder");
-    TempDir dir;
-    std::optional<SmallDisk> disk;
-    std::string root = dir.path();
-    if (smallDisk) {
-      root += "/fs";
-      disk.emplace(root, 1 << 20);
-      if (!disk->ok()) GTEST_SKIP() << disk->reason();
-    }
+    const TestFolder folder(smallDisk, 1 << 20);
+    if (!folder.ok()) GTEST_SKIP() << folder.reason();
+    const std::string& root = folder.root();
     const std::string path = root + "/tree/acl.txt";
     writeBytes(path, "a\r\n");
     for (const auto& [name, value] : std::map<std::string, std::string>{
@@ -112,8 +107,8 @@ TEST(SaveAttributesTest, AclAndExtendedAttributesAreKept) {
     ASSERT_EQ(attributes.at("system.posix_acl_access"), kUserAcl);
     ASSERT_EQ(ModeOf(path), 0664u);
 
-    EXPECT_EQ(Batch(dir.path(), root + "/tree"), std::string("line T") + (smallDisk ? "/fs" : "") +
-                                                     "/tree//acl.txt\nstatus 所有代替已经完成。\n");
+    EXPECT_EQ(Batch(folder.temp(), root + "/tree"), std::string("line T") + (smallDisk ? "/fs" : "") +
+                                                        "/tree//acl.txt\nstatus 所有代替已经完成。\n");
 
     EXPECT_EQ(FolderDifference(root + "/tree", {{"acl.txt", "b\r\n"}}), "");
     EXPECT_EQ(Attributes(path), attributes);

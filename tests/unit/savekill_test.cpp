@@ -59,14 +59,9 @@ TEST(SaveKillTest, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
   };
   for (const bool smallDisk : {false, true}) {
     SCOPED_TRACE(smallDisk ? "small disk" : "temporary folder");
-    TempDir dir;
-    std::optional<SmallDisk> disk;
-    std::string root = dir.path();
-    if (smallDisk) {
-      root += "/fs";
-      disk.emplace(root, 64 << 20);
-      if (!disk->ok()) GTEST_SKIP() << disk->reason();
-    }
+    const TestFolder folder(smallDisk, 64 << 20);
+    if (!folder.ok()) GTEST_SKIP() << folder.reason();
+    const std::string& root = folder.root();
     for (const files::SaveStep step : {files::SaveStep::Opened, files::SaveStep::Written,
                                        files::SaveStep::BeforeRename, files::SaveStep::Renamed}) {
       for (int killSave = 1; killSave <= 2 * static_cast<int>(old.size()); ++killSave) {
