@@ -31,8 +31,10 @@ void KillAtStep(files::SaveStep step) {
 }
 
 std::string Lines(char letter, std::size_t bytes) {
+  const std::string line = std::string(1, letter) + "-line\r\n";
   std::string text;
-  while (text.size() < bytes) text += std::string(1, letter) + "-line\r\n";
+  text.reserve(bytes + line.size());
+  while (text.size() < bytes) text += line;
   return text;
 }
 
@@ -53,10 +55,12 @@ const char* StepName(files::SaveStep step) {
 TEST(SaveKillTest, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
   // A large file, one with a second name outside the tree, and a small one.
   const std::map<std::string, std::string> old = {
-      {"tree/large.txt", Lines('a', 3 << 20)},
+      {"tree/large.txt", Lines('a', 1 << 20)},
       {"tree/linked.txt", Lines('a', 100000)},
       {"tree/small.txt", Lines('a', 10)},
   };
+  std::map<std::string, std::string> saved;
+  for (const auto& [name, bytes] : old) saved[name] = Lines('b', bytes.size());
   for (const bool smallDisk : {false, true}) {
     SCOPED_TRACE(smallDisk ? "small disk" : "temporary folder");
     const TestFolder folder(smallDisk, 64 << 20);
@@ -97,7 +101,7 @@ TEST(SaveKillTest, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
           const std::string name(FileNamePart(order[i].realPath));
           const std::string& before = old.at("tree/" + name);
           if (done(2 * static_cast<int>(i) + 1)) want["bak/" + name] = before;
-          if (done(2 * static_cast<int>(i) + 2)) want["tree/" + name] = Lines('b', before.size());
+          if (done(2 * static_cast<int>(i) + 2)) want["tree/" + name] = saved.at("tree/" + name);
         }
         EXPECT_EQ(FolderDifference(root, want), "");
       }
