@@ -68,10 +68,6 @@ TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
        "line T/tree//small.txt\n"
        "line 保存T/tree//large.txt失败：File too large\n"
        "status 代替结束，1个文件失败（见输出窗口）\n"},
-      {"tree batch on a small disk", true, false, false, true,
-       "line T/fs/tree//small.txt\n"
-       "line 保存T/fs/tree//large.txt失败：File too large\n"
-       "status 代替结束，1个文件失败（见输出窗口）\n"},
       {"backup copy past the limit", false, true, false, true,
        "line T/tree//small.txt\n"
        "line 备份T/tree//large.txt失败：File too large\n"
@@ -79,6 +75,11 @@ TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
       {"selected files", false, false, true, false,
        "line 保存T/tree/large.txt失败：File too large；操作已中止，后面的文件未处理\n"
        "stopped, 1 failed\n"},
+      // Last, since it is skipped where no disk can be mounted.
+      {"tree batch on a small disk", true, false, false, true,
+       "line T/fs/tree//small.txt\n"
+       "line 保存T/fs/tree//large.txt失败：File too large\n"
+       "status 代替结束，1个文件失败（见输出窗口）\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -99,8 +99,11 @@ TEST(SaveAttributesTest, AclAndExtendedAttributesAreKept) {
     const std::string& root = folder.root();
     const std::string path = root + "/tree/acl.txt";
     writeBytes(path, "a\r\n");
-    for (const auto& [name, value] : std::map<std::string, std::string>{
-             {"system.posix_acl_access", kUserAcl}, {"user.zoq", "kept value"}, {"trusted.zoq", ""}}) {
+    std::map<std::string, std::string> set = {{"system.posix_acl_access", kUserAcl},
+                                              {"user.zoq", "kept value"}};
+    // Only root may set trusted attributes.
+    if (geteuid() == 0) set["trusted.zoq"] = "";
+    for (const auto& [name, value] : set) {
       if (const std::string skip = Set(path, name.c_str(), value); !skip.empty()) GTEST_SKIP() << skip;
     }
     const std::map<std::string, std::string> attributes = Attributes(path);
