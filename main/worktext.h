@@ -45,6 +45,9 @@ class WorkText final {
   std::string m_text;
   mutable files::Saver m_saver;  // keeps the folder of the last save open for the next
   std::string m_loadedPath;
+  // The file loaded last, open until it is saved: the save's rename then leaves the
+  // freeing of its old bytes to the close, after the file has its new ones.
+  mutable files::OpenFile m_loadedFile;
   files::Stamp m_loadedStamp;
   // The text is still the file's bytes as loaded, so saving it back writes nothing.
   bool m_asLoaded = false;
