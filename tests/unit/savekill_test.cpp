@@ -55,6 +55,22 @@ const char* StepName(files::SaveStep step) {
   return "?";
 }
 
+// Runs the tree batch a -> b over root's tree with backups in root's bak in a child that
+// kills itself at that step of that save.
+void KillBatch(const std::string& root, int killSave, files::SaveStep step, unsigned threads) {
+  const ChildEnd end = RunInChild([&] {
+    g_killSave = killSave;
+    g_killStep = step;
+    files::setSaveStepHook(KillAtStep);
+    RecordingHost host(root);
+    host.find[1] = "a";
+    host.repl[1] = "b";
+    ReplaceFolderTree(host, root + "/tree/", "txt", root + "/bak/", threads);
+    return std::string("not killed");
+  });
+  EXPECT_EQ(end.signal, SIGKILL) << end.report;
+}
+
 TEST(SaveKillTest, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
   // A large file, one with a second name outside the tree, and a small one.
   const std::map<std::string, std::string> old = {
@@ -81,18 +97,8 @@ TEST(SaveKillTest, EveryFileIsOldOrNewAndNothingIsLeftBehind) {
         const std::vector<CollectedFile> order = CollectTree(root + "/tree/", "txt");
         ASSERT_EQ(order.size(), old.size());
 
-        const ChildEnd end = RunInChild([&] {
-          g_killSave = killSave;
-          g_killStep = step;
-          files::setSaveStepHook(KillAtStep);
-          RecordingHost host(root);
-          host.find[1] = "a";
-          host.repl[1] = "b";
-          // One file after another, so that the save numbers follow the batch's order.
-          ReplaceFolderTree(host, root + "/tree/", "txt", root + "/bak/", 1);
-          return std::string("not killed");
-        });
-        EXPECT_EQ(end.signal, SIGKILL) << end.report;
+        // One file after another, so that the save numbers follow the batch's order.
+        KillBatch(root, killSave, step, 1);
 
         // A save is whole once its rename is done, and absent before.
         auto done = [&](int save) {
@@ -130,17 +136,7 @@ TEST(SaveKillTest, SideBySideEveryFileIsOldOrNewAndNothingIsLeftBehind) {
       for (int i = 0; i < kFiles; ++i)
         writeBytes(root + "/tree/f" + std::to_string(i) + ".txt", Lines('a', i % 5 == 0 ? 300000 : 500));
       ASSERT_TRUE(files::createFolders(root + "/bak"));
-      const ChildEnd end = RunInChild([&] {
-        g_killSave = killSave;
-        g_killStep = step;
-        files::setSaveStepHook(KillAtStep);
-        RecordingHost host(root);
-        host.find[1] = "a";
-        host.repl[1] = "b";
-        ReplaceFolderTree(host, root + "/tree/", "txt", root + "/bak/", 8);
-        return std::string("not killed");
-      });
-      EXPECT_EQ(end.signal, SIGKILL) << end.report;
+      KillBatch(root, killSave, step, 8);
       int files = 0;
       for (const files::Entry& entry : files::listFolder(root + "/tree/")) {
         if (entry.name.rfind(".zoqsave-", 0) != 0) {
