@@ -18,10 +18,11 @@ class StartShower final : public QObject {
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A field being destroyed loses the focus too, when it is no QLineEdit any more.
+    if (event->type() != QEvent::FocusOut || !qobject_cast<QLineEdit*>(watched)) return false;
     // The field's own context menu takes the focus only for a moment.
-    if (event->type() == QEvent::FocusOut &&
-        static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    if (static_cast<const QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
       m_field->setCursorPosition(0);
     return false;
   }

@@ -241,11 +241,14 @@ void writeMixedTree(const TempDir& dir) {
       const std::string name =
           file < 5 ? "same" + std::to_string(file) + ".txt" : "f" + std::to_string(file) + ".txt";
       std::string bytes;
-      const std::size_t size = next() % 7 == 0 ? next() % 200000 : next() % 300;
+      const std::size_t size = next() % 300;
       while (bytes.size() < size) {
         const unsigned pick = next() % 10;
         bytes += pick < 3 ? "a" : pick < 5 ? "\n" : pick < 6 ? "\r\n" : pick < 7 ? "中文" : "xyz";
       }
+      // Some files are large, with matches only at their ends, so that the sanitizers'
+      // checks of each search stay cheap.
+      if (next() % 7 == 0) bytes += std::string(next() % 200000, 'x') + bytes;
       dir.write("tree/d" + std::to_string(folder) + "/" + name, bytes);
     }
   }
@@ -253,7 +256,7 @@ void writeMixedTree(const TempDir& dir) {
   // large one comes just before a small one, the small one is done first.
   for (int folder = 0; folder < 10; ++folder)
     dir.write("tree/y" + std::to_string(folder) + "/dup.txt",
-              std::string(folder % 2 ? 1 << 20 : 10, 'a') + std::to_string(folder));
+              "a" + std::string(folder % 2 ? 1 << 20 : 10, 'x') + std::to_string(folder));
   dir.write("tree/d5/nul.txt", std::string("a\0a", 3));
   makeReadOnly(dir.write("tree/d6/ro.txt", "a a a"));
   ASSERT_EQ(link(dir.file("tree/d7/f9.txt").c_str(), dir.file("elsewhere.txt").c_str()), 0);
