@@ -15,6 +15,7 @@
 #include "main/batch.h"
 #include "main/extfilter.h"
 #include "platform/codepage.h"
+#include "support/codepagescope.h"
 
 // Restore(false), a restore answered with No, tells whether a batch kind is recorded
 // and changes no file.
@@ -174,10 +175,7 @@ TEST_F(BatchReplaceTest, FolderFieldsWithALeadingBlankNameNoFolder) {
 // would reach the batch with "?" in its place, and then match, or put in, every "?".
 // Such a pair is passed over, named once in the pane however many files follow.
 TEST_F(BatchReplaceTest, PairThatGbkCannotHoldIsPassedOverWithOneLine) {
-  struct GbkCodePage {
-    GbkCodePage() { codepage::setSystemCodePage(codepage::CodePage::Gbk); }
-    ~GbkCodePage() { codepage::setSystemCodePage(codepage::CodePage::Utf8); }
-  } gbk;
+  CodePageScope gbk(codepage::CodePage::Gbk);
   const std::string middle = "\xD6\xD0";  // 中 in GBK
   Write("src/a.txt", "a?" + middle + "\n");
   Write("src/b.txt", "?" + middle + "a\n");
