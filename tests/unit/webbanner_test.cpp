@@ -155,12 +155,23 @@ TEST(BannerPageForTick, Bands) {
   }
 }
 
-TEST(DrawBannerTick, StaysWithinZeroTo99) {
-  for (int i = 0; i < 200; ++i) {
+// The draw picks each reload tick's page through the bands above, so every number from
+// 0 to 99 must come up and no other: a narrower range would shift the bands' shares, a
+// fixed seed or a constant would load the same band every time. Missing one of the 100
+// numbers in 5000 fair draws has a chance of about 1e-20.
+TEST(DrawBannerTick, DrawsEveryNumberFrom0To99AndNoOther) {
+  std::array<int, 100> seen{};
+  for (int i = 0; i < 5000; ++i) {
     const int r = DrawBannerTick();
     ASSERT_GE(r, 0);
     ASSERT_LE(r, 99);
+    ++seen[r];
   }
+  std::string never;
+  for (int r = 0; r < 100; ++r) {
+    if (seen[r] == 0) never += " " + std::to_string(r);
+  }
+  EXPECT_EQ(never, "");
 }
 
 class WebServerBaseTest : public ::testing::Test {
