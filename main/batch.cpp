@@ -394,28 +394,36 @@ class ParallelTreeReplace final {
   std::vector<std::thread> m_workers;
 };
 
-// Writes the backup copy over the target, which is read first: a target holding a NUL
-// byte never had a copy made of it and is passed over (false), and a change that
-// another program makes to the target meanwhile is not overwritten.
-bool restoreCopy(BatchHost& host, WorkText& work, const std::string& copy, const std::string& target,
-                 std::string_view shownTarget) {
+// A restore's target as it was read before the copy is written over it.
+struct RestoreTarget {
   files::Stamp stamp;
-  const std::string current =
-      guarded("读取%s失败：%s", shownTarget, [&] { return files::readFile(target, &stamp); });
-  if (current.find('\0') != std::string::npos) {
-    reportNulFile(host, shownTarget);
-    return false;
+  std::optional<std::string> bytes;  // nullopt: no file there yet
+};
+
+// Reads the target: one holding a NUL byte never had a copy made of it and is passed
+// over with a line (nullopt).
+std::optional<RestoreTarget> readTarget(BatchHost& host, const std::string& target) {
+  RestoreTarget read;
+  try {
+    read.bytes = files::readFile(target, &read.stamp);
+  } catch (const files::Error& error) {
+    if (error.code() != ENOENT) guarded("读取%s失败：%s", target, [&] { throw; });
   }
-  if (!guarded("读取备份%s失败：%s", copy, [&] { return work.load(copy); })) {
-    reportNulFile(host, copy);
-    return false;
+  if (read.bytes && read.bytes->find('\0') != std::string::npos) {
+    reportNulFile(host, target);
+    return std::nullopt;
   }
-  host.progressStep();
-  const std::string_view onDisk = current;
-  const files::Saved saved = guarded("恢复%s失败：%s", shownTarget,
-                                     [&] { return files::saveFile(target, work.text(), &stamp, &onDisk); });
-  reportSaved(host, saved, shownTarget);
-  return true;
+  return read;
+}
+
+// Writes the work text, a backup copy, over the target as it was read: a change that
+// another program made to it since is not overwritten; a missing target is created.
+void writeTarget(BatchHost& host, WorkText& work, const std::string& target, const RestoreTarget& read) {
+  const std::string_view onDisk = read.bytes ? std::string_view(*read.bytes) : std::string_view();
+  const files::Saved saved = guarded("恢复%s失败：%s", target, [&] {
+    return read.bytes ? work.save(target, &read.stamp, &onDisk) : work.save(target);
+  });
+  reportSaved(host, saved, target);
 }
 
 }  // namespace
@@ -557,8 +565,15 @@ BatchResult RestoreSelectedFiles(BatchHost& host, const std::string& sourceFolde
       const std::string target = sourceFolder + name;
       if (!files::fileExists(target) || !handled.take(host, target)) continue;
       host.progressStep();
+      const std::optional<RestoreTarget> read = readTarget(host, target);
+      if (!read) continue;
       const std::string copy = backupFolder + name;
-      if (!restoreCopy(host, work, copy, target, target)) continue;
+      if (!guarded("读取备份%s失败：%s", copy, [&] { return work.load(copy); })) {
+        reportNulFile(host, copy);
+        continue;
+      }
+      host.progressStep();
+      writeTarget(host, work, target, *read);
       handled.saved(target);
       host.progressStep();
       host.processEvents();
@@ -581,19 +596,20 @@ BatchResult RestoreFolderFiles(BatchHost& host, const std::string& sourceFolder,
     const std::vector<CollectedFile> copies = CollectTree(backupFolder, extText);
     WorkText work;
     for (const CollectedFile& copy : copies) {
-      if (!files::fileExists(copy.realPath)) continue;
+      bool isFile = true;
+      const bool loaded = guarded("读取备份%s失败：%s", copy.shownPath,
+                                  [&] { return work.loadIfFile(copy.realPath, isFile); });
+      if (!isFile) continue;
+      host.progressStep();
+      if (!loaded) {
+        reportNulFile(host, copy.shownPath);
+        continue;
+      }
       host.progressStep();
       const std::string target = sourceFolder + std::string(FileNamePart(copy.realPath));
-      if (files::fileExists(target)) {
-        if (!restoreCopy(host, work, copy.realPath, target, target)) continue;
-      } else {
-        if (!guarded("读取备份%s失败：%s", copy.shownPath, [&] { return work.load(copy.realPath); })) {
-          reportNulFile(host, copy.shownPath);
-          continue;
-        }
-        host.progressStep();
-        guarded("恢复%s失败：%s", copy.shownPath, [&] { return work.save(target); });
-      }
+      const std::optional<RestoreTarget> read = readTarget(host, target);
+      if (!read) continue;
+      writeTarget(host, work, target, *read);
       host.progressStep();
       host.processEvents();
       host.addOutputLine(copy.shownPath);

@@ -123,7 +123,8 @@ void WorkText::adoptText(std::string&& bytes) {
 
 bool WorkText::load(const std::string& path) {
   files::Stamp stamp;
-  std::string bytes = files::readFile(path, &stamp);
+  files::OpenFile file;
+  std::string bytes = files::readFile(path, &stamp, &file);
   if (std::memchr(bytes.data(), '\0', bytes.size())) return false;
   const std::size_t size = bytes.size();
   adoptText(std::move(bytes));
@@ -132,6 +133,7 @@ bool WorkText::load(const std::string& path) {
   m_asLoaded = m_text.size() == size;
   m_loadedPath = path;
   m_loadedStamp = stamp;
+  m_loadedFile = std::move(file);
   return true;
 }
 
@@ -147,11 +149,17 @@ bool WorkText::loadIfFile(const std::string& path, bool& isFile) {
   }
 }
 
-files::Saved WorkText::save(const std::string& path) const { return m_saver.save(path, m_text); }
+files::Saved WorkText::save(const std::string& path, const files::Stamp* readStamp,
+                            const std::string_view* onDisk) const {
+  return m_saver.save(path, m_text, readStamp, onDisk);
+}
 
 files::Saved WorkText::saveLoaded() const {
   const std::string_view onDisk = m_text;
-  return m_saver.save(m_loadedPath, m_text, &m_loadedStamp, m_asLoaded ? &onDisk : nullptr);
+  const files::Saved saved =
+      m_saver.save(m_loadedPath, m_text, &m_loadedStamp, m_asLoaded ? &onDisk : nullptr);
+  m_loadedFile.close();
+  return saved;
 }
 
 void ReplaceInWorkText(WorkText& work, std::string_view find, std::string_view repl) {

@@ -32,7 +32,9 @@ class WorkText final {
   [[nodiscard]] bool loadIfFile(const std::string& path, bool& isFile);
   // Writes the full text to the file, byte for byte (files::saveFile: refuses a
   // read-only file, never leaves half a file). Throws files::Error.
-  files::Saved save(const std::string& path) const;
+  // readStamp and onDisk, when given, are what a read of that file saw (files::saveFile).
+  files::Saved save(const std::string& path, const files::Stamp* readStamp = nullptr,
+                    const std::string_view* onDisk = nullptr) const;
   // The same, back to the file loaded last; a change that another program made to it
   // since the load is never overwritten (files::Changed).
   files::Saved saveLoaded() const;
@@ -43,6 +45,9 @@ class WorkText final {
   std::string m_text;
   mutable files::Saver m_saver;  // keeps the folder of the last save open for the next
   std::string m_loadedPath;
+  // The file loaded last, open until it is saved: the save's rename then leaves the
+  // freeing of its old bytes to the close, after the file has its new ones.
+  mutable files::OpenFile m_loadedFile;
   files::Stamp m_loadedStamp;
   // The text is still the file's bytes as loaded, so saving it back writes nothing.
   bool m_asLoaded = false;

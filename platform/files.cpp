@@ -226,7 +226,10 @@ class NewFile final {
  public:
   NewFile(int dir, const std::string& path, mode_t mode) : m_path(path), m_dir(dir) {
     m_fd.adopt(::openat(m_dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (m_fd.get() >= 0) return;
+    if (m_fd.get() >= 0) {
+      m_self = "/proc/self/fd/" + std::to_string(m_fd.get());
+      return;
+    }
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL && errno != ENOENT)
       fail("cannot create a new file beside", path, errno);
     m_fd.adopt(openNamed());
@@ -252,8 +255,9 @@ class NewFile final {
         closeChecked();
         return;
       }
-      // An unnamed file cannot replace another; it gets a hidden name for the moment of
-      // the rename.
+      // An unnamed file cannot replace another: it gets a hidden name, and the rename
+      // follows at once, so that a kill finds that name only while the link itself runs.
+      // The close comes after: a file system with unnamed files reports no error there.
       for (int attempt = 0;; ++attempt) {
         const std::string temp = temporaryName();
         if (linkAs(temp)) {
@@ -262,6 +266,10 @@ class NewFile final {
         }
         if (errno != EEXIST || attempt > 100) fail("cannot name the new file of", m_path, errno);
       }
+      if (::renameat(m_dir, m_name.c_str(), m_dir, name.c_str()) != 0) fail("cannot replace", m_path, errno);
+      m_name.clear();
+      m_fd.reset();
+      return;
     }
     closeChecked();
     const int rc = replace ? ::renameat(m_dir, m_name.c_str(), m_dir, name.c_str())
@@ -272,8 +280,7 @@ class NewFile final {
 
  private:
   bool linkAs(const std::string& name) {
-    const std::string self = "/proc/self/fd/" + std::to_string(m_fd.get());
-    if (::linkat(AT_FDCWD, self.c_str(), m_dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (::linkat(AT_FDCWD, m_self.c_str(), m_dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     // Without /proc the descriptor itself can be linked, where the process may.
     return errno == ENOENT && ::linkat(m_fd.get(), "", m_dir, name.c_str(), AT_EMPTY_PATH) == 0;
   }
@@ -310,6 +317,7 @@ class NewFile final {
   Fd m_fd;
   bool m_named = false;
   std::string m_name;  // its name while it has one that is not the file's
+  std::string m_self;  // the unnamed file's path through /proc
 };
 
 std::string resolvedTarget(const std::string& path) {
@@ -373,7 +381,12 @@ bool createFolders(const std::string& path) {
   return folderExists(path);
 }
 
-std::string readFile(const std::string& path, Stamp* stamp) {
+void OpenFile::close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+std::string readFile(const std::string& path, Stamp* stamp, OpenFile* keepOpen) {
   // Non-blocking so that a FIFO without a writer cannot hang the caller; only regular
   // files are read.
   Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -402,6 +415,7 @@ std::string readFile(const std::string& path, Stamp* stamp) {
     // The file grew or shrank while it was read: what was read matches no state of it.
     if (done != static_cast<std::size_t>(st.st_size)) stamp->size = -1;
   }
+  if (keepOpen) *keepOpen = OpenFile(::dup(fd.get()));
   return bytes;
 }
 

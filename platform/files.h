@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace files {
@@ -65,9 +66,31 @@ bool folderExists(const std::string& path);  // an existing folder (following li
 // Creates the folder with every missing parent; true when the folder exists afterwards.
 bool createFolders(const std::string& path);
 
+// An open file, closed when the object goes.
+class OpenFile final {
+ public:
+  OpenFile() = default;
+  explicit OpenFile(int fd) : m_fd(fd) {}
+  ~OpenFile() { close(); }
+  OpenFile(OpenFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+  OpenFile& operator=(OpenFile&& other) noexcept {
+    if (this != &other) {
+      close();
+      m_fd = std::exchange(other.m_fd, -1);
+    }
+    return *this;
+  }
+  void close();
+
+ private:
+  int m_fd = -1;
+};
+
 // The whole file, and when asked its stamp as the read saw it. Only regular files are
-// read. Throws Error when it cannot be opened or read.
-std::string readFile(const std::string& path, Stamp* stamp = nullptr);
+// read. Throws Error when it cannot be opened or read. keepOpen, when given, holds the
+// file open: a save that replaces it then only renames, and the old file's room is
+// given back when keepOpen closes, after the save.
+std::string readFile(const std::string& path, Stamp* stamp = nullptr, OpenFile* keepOpen = nullptr);
 
 // What a save did.
 enum class Saved {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "support/guitest.h"
 #include "support/siteserver.h"
 #include "support/stubpath.h"
 
@@ -73,6 +74,7 @@ TEST_F(AboutWindow, StartsHiddenWithItsLayout) {
       (std::vector<std::string>{"TFrmVersion 0,0 380x254", "Image1 10,15 356x228", "Label1 118,128 236x21",
                                 "SpeedButton1 252,205 57x26"}));
   EXPECT_EQ(std::to_string(window->x()) + "," + std::to_string(window->y()), "385,237");
+  EXPECT_TRUE(drawsButtonFace(closeButton)) << "a picture button, like the main window's";
 }
 
 TEST_F(AboutWindow, PictureHoldsTheAboutPictureUnscaled) {

@@ -128,7 +128,7 @@ class BatchTest : public MainFormTest {
     if (!std::filesystem::exists(top)) return "";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(top)) {
       if (!entry.is_regular_file()) continue;
-      lines.push_back(std::filesystem::relative(entry.path(), top).string() + ": " +
+      lines.push_back(entry.path().lexically_relative(top).string() + ": " +
                       visible(readBytes(entry.path().string())));
     }
     return Sorted(std::move(lines));

@@ -501,3 +501,79 @@ const OverlapCase kOverlapCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Operations, BatchOverlap, ::testing::ValuesIn(kOverlapCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Two selected items that lead to one file: the file gets the pairs once and the second
+// item is passed over with a line. The batch's end shows the caret file in the pane, so
+// the line is looked for while events run at the file after it.
+TEST_F(BatchReplaceTest, TwoSelectedItemsOfOneFileChangeItOnce) {
+  struct Case {
+    const char* name;
+    bool symbolic;  // l.txt a symbolic link to t.txt, else a second hard link
+    const char* src;
+    // The pane's lines at the last event run: the caret file's text as the clicks showed
+    // it, then the batch's lines.
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"symbolic link beside its target",
+       true,
+       "l.txt: xx<CR><LF>\nt.txt: xx<CR><LF>\nz.txt: xx<CR><LF>\n",
+       {"x", "~/src//l.txt", "跳过~/src//t.txt：与~/src//l.txt是同一个文件，已处理过"}},
+      {"two hard links",
+       false,
+       "l.txt: xx<CR><LF>\nt.txt: x<LF>\nz.txt: xx<CR><LF>\n",
+       {"x", "~/src//l.txt", "~/src//l.txt另有硬链接：新内容只在这个名字下，其他名字保留原来的内容",
+        "跳过~/src//t.txt：与~/src//l.txt是同一个文件，已处理过"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stop();
+    std::filesystem::remove_all(src);
+    std::filesystem::remove_all(bak);
+    Write("src/t.txt", "x\n");
+    Write("src/z.txt", "x\n");
+    if (c.symbolic) {
+      ASSERT_EQ(symlink("t.txt", (src + "/l.txt").c_str()), 0);
+    } else {
+      ASSERT_EQ(link((src + "/t.txt").c_str(), (src + "/l.txt").c_str()), 0);
+    }
+    StartOn(true);
+    SetPair(1, "x", "xx");
+    Select({"l.txt", "t.txt", "z.txt"});
+    // Slow steps make events run at z.txt, where a timer looks at the pane.
+    const QMetaObject::Connection slow =
+        QObject::connect(Bar(), &QProgressBar::valueChanged, [] { usleep(40000); });
+    std::string seen;
+    QTimer watcher;
+    watcher.setInterval(0);
+    QObject::connect(&watcher, &QTimer::timeout, [&] { seen = Pane(); });
+    watcher.start();
+    Click("BtnDavaVozevor");
+    watcher.stop();
+    QObject::disconnect(slow);
+
+    EXPECT_EQ(Tree("src"), c.src);
+    EXPECT_EQ(std::filesystem::is_symlink(src + "/l.txt"), c.symbolic);
+    // One backup copy, of the item that was processed.
+    EXPECT_EQ(Tree("bak"), "l.txt: x<CR><LF>\nz.txt: x<CR><LF>\n");
+    std::vector<std::string> lines;
+    std::istringstream in(Home(seen));
+    for (std::string line; std::getline(in, line);)
+      if (!line.empty()) lines.push_back(line);
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(Pane(), "xx\n");
+    EXPECT_EQ(Status(), "所有代替已经完成。");
+    EXPECT_FALSE(BarShown());
+
+    if (!c.symbolic) continue;
+    // The restore brings the text back once, and passes over the second item too.
+    EXPECT_EQ(Restore(), kRestoreQuestion);
+    EXPECT_EQ(Tree("src"), "l.txt: x<CR><LF>\nt.txt: x<CR><LF>\nz.txt: x<CR><LF>\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(src + "/l.txt"));
+    const std::vector<std::string> restored = PaneLines();
+    ASSERT_GE(restored.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(restored.end() - 3, restored.end()),
+              (std::vector<std::string>{"~/src/l.txt", "跳过~/src/t.txt：与~/src/l.txt是同一个文件，已处理过",
+                                        "~/src/z.txt"}));
+    EXPECT_EQ(Home(Status()), "已把~/bak/z.txt恢复到~/src/z.txt");
+  }
+}

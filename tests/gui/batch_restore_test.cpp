@@ -154,3 +154,28 @@ TEST_F(BatchRestoreTest, EmptyBackupFieldIsAskedForAfterTheQuestion) {
   EXPECT_EQ(Tree("src"), "a.txt: b1<CR><LF>\n");
   EXPECT_TRUE(BarShown());
 }
+
+// A file holding a NUL byte never gets a copy, so the restore passes it over with a
+// line, also where an older copy of its name waits in the backup folder, and goes on.
+TEST_F(BatchRestoreTest, SelectedNulFileIsPassedOverAndTheRestoreGoesOn) {
+  const std::string binary("bin\0ary\n", 8);
+  Write("src/bin.dat", binary);
+  Write("src/text.txt", "a text\n");
+  StartOn(true);
+  SetPair(1, "a", "z");
+  Select({"bin.dat", "text.txt"});
+  Click("BtnDavaVozevor");
+  ASSERT_EQ(Tree("bak"), "text.txt: a text<CR><LF>\n");
+  Write("bak/bin.dat", "older copy\n");
+
+  Select({"bin.dat", "text.txt"});
+  EXPECT_EQ(Restore(), kRestoreQuestion);
+  EXPECT_EQ(Tree("src"), "bin.dat: bin<NUL>ary<LF>\ntext.txt: a text<CR><LF>\n");
+  EXPECT_EQ(Tree("bak"), "bin.dat: older copy<LF>\ntext.txt: a text<CR><LF>\n");
+  const std::vector<std::string> lines = PaneLines();
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 2, lines.end()),
+            (std::vector<std::string>{"跳过~/src/bin.dat：文件含有NUL字节，未作改动", "~/src/text.txt"}));
+  EXPECT_EQ(Home(Status()), "已把~/bak/text.txt恢复到~/src/text.txt");
+  EXPECT_FALSE(BarShown());
+}

@@ -378,12 +378,7 @@ TEST(DirSelectLooks, OuterSizesAndButtonFaces) {
       SCOPED_TRACE(name);
       auto* button = w.window->findChild<QToolButton*>(name);
       ASSERT_NE(button, nullptr);
-      const QImage face = button->grab().toImage();
-      const QColor behind = button->parentWidget()->palette().color(QPalette::Window);
-      // The face's edge is drawn: its left column is not the colour behind the button.
-      int drawn = 0;
-      for (int y = 0; y < face.height(); ++y) drawn += face.pixelColor(0, y) != behind;
-      EXPECT_GT(drawn, face.height() / 2);
+      EXPECT_TRUE(drawsButtonFace(button));
     }
     w.window->hide();
   }

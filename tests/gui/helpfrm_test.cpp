@@ -74,6 +74,7 @@ TEST_F(HelpWindow, StartsHiddenWithItsLayout) {
   window->Show();
   ASSERT_TRUE(window->isVisible());
   EXPECT_TRUE(window->isMaximized());
+  EXPECT_TRUE(drawsButtonFace(closeButton)) << "a picture button, like the main window's";
   auto* panel1 = window->findChild<QWidget*>(QStringLiteral("Panel1"));
   auto* panel2 = window->findChild<QWidget*>(QStringLiteral("Panel2"));
   auto* scroll = window->findChild<QScrollArea*>(QStringLiteral("ScrollBox1"));

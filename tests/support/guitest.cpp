@@ -1,8 +1,12 @@
 #include "guitest.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPalette>
 #include <QThread>
+#include <QWidget>
 
 MessageRecorder::MessageRecorder(bool answer) : m_answer(answer) {
   msgbox::setHook([this](msgbox::Kind kind, const QString& text, const QString& caption) {
@@ -37,4 +41,12 @@ void pumpEvents(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     QThread::msleep(2);
   }
+}
+
+bool drawsButtonFace(QWidget* button) {
+  const QImage face = button->grab().toImage();
+  const QColor behind = button->parentWidget()->palette().color(QPalette::Window);
+  int drawn = 0;
+  for (int y = 0; y < face.height(); ++y) drawn += face.pixelColor(0, y) != behind;
+  return drawn > face.height() / 2;
 }

@@ -33,5 +33,10 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // Runs pending events for about ms milliseconds.
 void pumpEvents(int ms = 50);
 
+class QWidget;
+// True when the button, shown, draws a raised face: its left column is mostly not the
+// colour behind it, as a picture button's edge is, unlike a flat label.
+bool drawsButtonFace(QWidget* button);
+
 // Failed comparisons of QStrings print the text, not its bytes.
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

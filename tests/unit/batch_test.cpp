@@ -17,72 +17,10 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/tempdir.h"
+#include "unit/recordinghost.h"
 #include "unit/visiblebytes.h"
 
 namespace {
-
-// Records every call of the loop in order, with the temporary folder written as "T"
-// and texts shown in UTF-8.
-class RecordingHost final : public BatchHost {
- public:
-  explicit RecordingHost(std::string root) : m_root(std::move(root)) {}
-
-  struct Item {
-    std::string text;
-    bool selected;
-  };
-  std::array<std::string, 4> find;  // pairs 1 to 3
-  std::array<std::string, 4> repl;
-  std::vector<Item> items;
-  std::function<void()> onEvents;
-  int failFindAtPair = 0;  // findText throws for this pair
-
-  std::array<bool, 4> representable{true, true, true, true};
-
-  std::string findText(int pair) override {
-    if (pair == failFindAtPair) throw std::runtime_error("memo gone");
-    return find.at(pair);
-  }
-  std::string replaceText(int pair) override { return repl.at(pair); }
-  bool pairRepresentable(int pair) override { return representable.at(pair); }
-  int itemCount() override { return static_cast<int>(items.size()); }
-  bool itemSelected(int index) override { return index < itemCount() && items[index].selected; }
-  std::string itemText(int index) override { return index < itemCount() ? items[index].text : ""; }
-  void progressStep() override { ++steps; }
-  void addOutputLine(std::string_view line) override { record("line " + shown(line)); }
-  void clearOutput() override { record("clear"); }
-  void setStatus(std::string_view text) override { record("status " + shown(text)); }
-  void processEvents() override {
-    ++eventRuns;
-    if (onEvents) onEvents();
-  }
-
-  std::string log;
-  int steps = 0;
-  int eventRuns = 0;
-
-  // The output lines alone, sorted, for batches whose order is the file system's.
-  std::string sortedLines() const {
-    std::vector<std::string> lines;
-    std::istringstream in(log);
-    for (std::string l; std::getline(in, l);) {
-      if (l.rfind("line ", 0) == 0) lines.push_back(l);
-    }
-    std::sort(lines.begin(), lines.end());
-    std::string out;
-    for (const auto& l : lines) out += l + "\n";
-    return out;
-  }
-
- private:
-  std::string shown(std::string_view bytes) const {
-    std::string text = codepage::toUtf8(bytes);
-    for (std::size_t at; (at = text.find(m_root)) != std::string::npos;) text.replace(at, m_root.size(), "T");
-    return text;
-  }
-  void record(const std::string& entry) { log += entry + "\n"; }
-  std::string m_root;
-};
 
 void makeReadOnly(const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0444), 0); }
 
@@ -396,6 +334,33 @@ TEST_F(BatchTest, RestoreSelectedFilesReadsEachCopyBeforeWriting) {
             "line T/src/a.txt\n"
             "status 已把T/bak/a.txt恢复到T/src/a.txt\n"
             "line 读取备份T/bak/c.txt失败：No such file or directory；操作已中止，后面的文件未处理\n");
+}
+
+// A file holding a NUL byte never gets a backup copy: both restores pass it over with a
+// line and go on, and an older copy of its name never lands on it.
+TEST_F(BatchTest, RestoresPassOverATargetHoldingANulByte) {
+  const std::string binary("bin\0ary", 7);
+  for (const bool olderCopy : {false, true}) {
+    SCOPED_TRACE(olderCopy ? "an older copy of its name" : "no copy");
+    host.log.clear();
+    dir.write("src/a.bin", binary);
+    dir.write("src/b.txt", "changed");
+    dir.write("bak/b.txt", "original b\n");
+    if (olderCopy) dir.write("bak/a.bin", "old text\n");
+    host.items = {{"a.bin", true}, {"b.txt", true}};
+    EXPECT_TRUE(RestoreSelectedFiles(host, src(), bak()).finished);
+    EXPECT_EQ(dir.read("src/a.bin"), binary);
+    EXPECT_EQ(visible(dir.read("src/b.txt")), "original b<CR><LF>");
+    EXPECT_EQ(host.log,
+              "line 跳过T/src/a.bin：文件含有NUL字节，未作改动\n"
+              "line T/src/b.txt\n"
+              "status 已把T/bak/b.txt恢复到T/src/b.txt\n");
+    if (!olderCopy) continue;
+    host.log.clear();
+    EXPECT_TRUE(RestoreFolderFiles(host, src(), "bin", bak()).finished);
+    EXPECT_EQ(dir.read("src/a.bin"), binary);
+    EXPECT_EQ(host.log, "line 跳过T/src/a.bin：文件含有NUL字节，未作改动\n");
+  }
 }
 
 TEST_F(BatchTest, RestoreSelectedFilesTwiceGivesTheSameResult) {
