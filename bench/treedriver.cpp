@@ -52,13 +52,15 @@ class EngineDriver final : public TreeDriver {
           backup = ResolveTreeBackupFolder(*m_job.backupFolder);
           if (!backup) return false;
         }
-        return ReplaceFolderTree(host, NormalizeFolderPath(m_job.sourceFolder), m_job.extensions, backup).finished;
+        return ReplaceFolderTree(host, NormalizeFolderPath(m_job.sourceFolder), m_job.extensions, backup)
+            .finished;
       }
       case TreeOperation::Restore: {
         const std::optional<std::string> backup =
             m_job.backupFolder ? ResolveBackupFolder(*m_job.backupFolder) : std::nullopt;
         return backup &&
-               RestoreFolderFiles(host, NormalizeFolderPath(m_job.sourceFolder), m_job.extensions, *backup).finished;
+               RestoreFolderFiles(host, NormalizeFolderPath(m_job.sourceFolder), m_job.extensions, *backup)
+                   .finished;
       }
       case TreeOperation::Rename: {
         std::string curDir = m_job.sourceFolder;

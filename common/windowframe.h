@@ -12,4 +12,5 @@ class QWidget;
 // must be one child aligned "client". The top strip is topHeight pixels high (15, or 11
 // on the main window); the bottom strip is named bottomName ("PnlBottom", or "Panel2"
 // on the main window).
-void InstallWindowFrame(QWidget* form, int topHeight = 15, const QString& bottomName = QStringLiteral("PnlBottom"));
+void InstallWindowFrame(QWidget* form, int topHeight = 15,
+                        const QString& bottomName = QStringLiteral("PnlBottom"));

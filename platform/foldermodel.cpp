@@ -55,7 +55,7 @@ FolderModel::FolderModel(QObject* parent)
       m_top(std::make_unique<Node>()),
       m_folderIcon(QFileIconProvider().icon(QFileIconProvider::Folder)) {
   auto slash = std::make_unique<Node>();
-  slash->name = "/";
+  slash->name.assign(1, '/');  // assigning "/" trips a false -Wrestrict in GCC 12
   slash->shown = QStringLiteral("/");
   slash->parent = m_top.get();
   m_top->children.push_back(std::move(slash));

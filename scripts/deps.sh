@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the site server need.
+# Installs the Debian packages that the build, the tests, the site server and the CI
+# format check need.
 # As root it runs apt-get; otherwise it prints the one line to run and fails.
 set -euo pipefail
 
@@ -9,7 +10,7 @@ PACKAGES=(
   libjpeg-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth fonts-wqy-microhei
-  perl
+  perl clang-format
 )
 
 missing=()

@@ -136,6 +136,37 @@ INSTANTIATE_TEST_SUITE_P(
                                  "free 77,44 10x10\n"}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
+// Two children on the bottom edge: the one whose bottom edge lies lower is the outer
+// one, whichever was made first; at the same bottom edge the earlier child is outer.
+TEST(AlignLayout, TwoBottomChildrenStackUpwardsFromTheLowerOne) {
+  struct Case {
+    const char* name;
+    QRect first, second;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"LowerMadeFirst", QRect(0, 85, 200, 15), QRect(0, 60, 200, 10),
+       "first 0,85 200x15\nsecond 0,75 200x10\nclient 0,0 200x75\n"},
+      {"LowerMadeSecond", QRect(0, 60, 200, 10), QRect(0, 85, 200, 15),
+       "first 0,75 200x10\nsecond 0,85 200x15\nclient 0,0 200x75\n"},
+      {"SameBottomEdge", QRect(0, 90, 200, 10), QRect(0, 85, 200, 15),
+       "first 0,90 200x10\nsecond 0,75 200x15\nclient 0,0 200x75\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(400, 300);
+    auto* box = new QWidget(&window);
+    box->setGeometry(0, 0, 200, 100);
+    child(box, "first", "bottom", c.first);
+    child(box, "second", "bottom", c.second);
+    child(box, "client", "client", QRect(0, 0, 10, 10));
+    alignlayout::apply(box);
+    window.show();
+    EXPECT_EQ(geometries(box), c.expected);
+  }
+}
+
 // Without a pass of the event loop in between: the room is given and taken back at once.
 TEST(AlignLayout, HiddenChildShownAgainTakesItsRoomBack) {
   Sample s;

@@ -126,7 +126,8 @@ TEST_F(BatchRenameTest, PastedNulEndsTheNewText) {
   ASSERT_EQ(field->text().size(), 3);
   Click("BtnRplaceNameOfDIR");
   EXPECT_EQ(TreeAt(src), "Beta.md: m\nalpha.htm: h\ndata.txt: d\nsub/Gamma.TXT: g\n");
-  EXPECT_EQ(RenamedPaths(),
-            "R//alpha.htm\nR//data.txt\nR//s/gamma.txt\n改名R//sub/Gamma.TXT失败：No such file or directory\n");
+  EXPECT_EQ(
+      RenamedPaths(),
+      "R//alpha.htm\nR//data.txt\nR//s/gamma.txt\n改名R//sub/Gamma.TXT失败：No such file or directory\n");
   EXPECT_EQ(Boxes(), "");
 }

@@ -15,6 +15,7 @@
 #include "main/batch.h"
 #include "main/extfilter.h"
 #include "platform/codepage.h"
+#include "support/codepagescope.h"
 
 // Restore(false), a restore answered with No, tells whether a batch kind is recorded
 // and changes no file.
@@ -174,10 +175,7 @@ TEST_F(BatchReplaceTest, FolderFieldsWithALeadingBlankNameNoFolder) {
 // would reach the batch with "?" in its place, and then match, or put in, every "?".
 // Such a pair is passed over, named once in the pane however many files follow.
 TEST_F(BatchReplaceTest, PairThatGbkCannotHoldIsPassedOverWithOneLine) {
-  struct GbkCodePage {
-    GbkCodePage() { codepage::setSystemCodePage(codepage::CodePage::Gbk); }
-    ~GbkCodePage() { codepage::setSystemCodePage(codepage::CodePage::Utf8); }
-  } gbk;
+  CodePageScope gbk(codepage::CodePage::Gbk);
   const std::string middle = "\xD6\xD0";  // 中 in GBK
   Write("src/a.txt", "a?" + middle + "\n");
   Write("src/b.txt", "?" + middle + "a\n");
@@ -257,33 +255,29 @@ const BackupFieldCase kBackupFieldCases[] = {
 INSTANTIATE_TEST_SUITE_P(Buttons, BatchBackupField, ::testing::ValuesIn(kBackupFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BatchReplaceTest, FolderTreeReachesEveryDepthAndTheLaterCopyOfANameWins) {
+// The folder-tree button runs the batch on the source field, the extension field and
+// the backup folder, and the window shows each file; which files the tree gives, in
+// which form, and which copy of a name wins are the engine's cases.
+TEST_F(BatchReplaceTest, FolderTreeButtonRunsOnTheFieldsAndShowsEveryFile) {
   Write("src/top.htm", "a top\n");
-  Write("src/Sub/b/c/Deep.HTM", "a deep");
-  Write("src/x/readme.txt", "a x\n");
-  Write("src/y/readme.txt", "a y\n");
+  Write("src/sub/b.txt", "a sub\n");
+  Write("src/sub/c.htm", "a c");
   Write("src/notes.md", "a\n");
-  Write("src/pic.png", "a\n");
-  StartOn(true, "htm,txt,png");
+  Write("src/other.css", "a\n");
+  // Not the default list: "md" in, "css" out.
+  StartOn(true, "htm,txt,md");
   SetPair(1, "a", "A");
   Click("BtnDirDavaVozevor");
 
   EXPECT_EQ(Tree("src"),
-            "Sub/b/c/Deep.HTM: A deep<CR><LF>\nnotes.md: a<LF>\npic.png: a<LF>\ntop.htm: A top<CR><LF>\n"
-            "x/readme.txt: A x<CR><LF>\ny/readme.txt: A y<CR><LF>\n");
-  // Paths as the collection gives them: the top folder's own "/" and one more, the
-  // folders' letter case kept, the file name in lower case.
-  EXPECT_EQ(SortedPaneLines(),
-            "~/src//Sub/b/c/deep.htm\n~/src//top.htm\n~/src//x/readme.txt\n~/src//y/readme.txt\n");
-  const std::vector<std::string> lines = PaneLines();
-  const auto later = std::find_if(lines.rbegin(), lines.rend(),
-                                  [](const std::string& l) { return l.ends_with("readme.txt"); });
-  ASSERT_NE(later, lines.rend());
-  const std::string laterText = later->find("/x/") != std::string::npos ? "a x" : "a y";
+            "notes.md: A<CR><LF>\nother.css: a<LF>\nsub/b.txt: A sub<CR><LF>\nsub/c.htm: A c<CR><LF>\n"
+            "top.htm: A top<CR><LF>\n");
+  EXPECT_EQ(SortedPaneLines(), "~/src//notes.md\n~/src//sub/b.txt\n~/src//sub/c.htm\n~/src//top.htm\n");
   EXPECT_EQ(Tree("bak"),
-            "Deep.HTM: a deep<CR><LF>\nreadme.txt: " + laterText + "<CR><LF>\ntop.htm: a top<CR><LF>\n");
+            "b.txt: a sub<CR><LF>\nc.htm: a c<CR><LF>\nnotes.md: a<CR><LF>\ntop.htm: a top<CR><LF>\n");
   EXPECT_EQ(Status(), "所有代替已经完成。");
   EXPECT_FALSE(BarShown());
+  // Four steps of ten for each of the four files: past 100 the bar starts over.
   EXPECT_EQ(Bar()->value(), 60);
   EXPECT_EQ(Boxes(), "");
   EXPECT_EQ(Restore(false), kRestoreQuestion);

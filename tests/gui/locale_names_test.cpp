@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <clocale>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "platform/foldertree.h"
 #include "platform/memotext.h"
 #include "platform/qtext.h"
+#include "support/codepagescope.h"
 
 extern char** environ;
 
@@ -157,7 +159,7 @@ class LocaleWindows : public MainFormTest {
     // As the program does at start: the locale from the environment decides the code page.
     std::setlocale(LC_ALL, "");
     ASSERT_STREQ(nl_langinfo(CODESET), codeset);
-    codepage::setSystemCodePage(codepage::fromCodeset(nl_langinfo(CODESET)));
+    m_codePage.emplace(codepage::fromCodeset(nl_langinfo(CODESET)));
     MainFormTest::SetUp();
     root = m_home.path() + "/names";
     for (std::size_t i = 0; i < kFolderNames.size(); ++i) {
@@ -181,6 +183,7 @@ class LocaleWindows : public MainFormTest {
 
   std::string root;
   std::string before;
+  std::optional<CodePageScope> m_codePage;
 };
 
 // The picker lists each folder under its shown name, and a click on it and a confirm

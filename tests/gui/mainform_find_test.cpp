@@ -9,6 +9,7 @@
 #include "mainform_fixture.h"
 #include "platform/codepage.h"
 #include "platform/finddialog.h"
+#include "support/codepagescope.h"
 
 class MainFormFindTest : public MainFormTest {
  protected:
@@ -92,15 +93,12 @@ TEST_F(MainFormFindTest, LineEndsCountTwiceAndTheSelectionLandsOnTheCharacters) 
 // In GBK a one-letter find text matches the trail byte of a double-byte character; the
 // selection then covers that character.
 TEST_F(MainFormFindTest, HitInsideADoubleByteCharacterSelectsThatCharacter) {
-  codepage::setSystemCodePage(codepage::CodePage::Gbk);
+  CodePageScope gbk(codepage::CodePage::Gbk);
   memo->setPlainText(QStringLiteral("x丄yA"));
   OpenSearch();
   Type(QStringLiteral("A"));
-  const std::string first = Press();
-  const std::string second = Press();
-  codepage::setSystemCodePage(codepage::CodePage::Utf8);
-  EXPECT_EQ(first, "1+1");
-  EXPECT_EQ(second, "3+1");
+  EXPECT_EQ(Press(), "1+1");
+  EXPECT_EQ(Press(), "3+1");
 }
 
 TEST_F(MainFormFindTest, LinesAddedToThePaneFollowItsFirstEmptyLine) {

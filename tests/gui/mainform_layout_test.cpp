@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,38 +16,73 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "mainform_fixture.h"
 #include "platform/browser.h"
 #include "web/helpFrm.h"
+#include "web/rollinglinks.h"
 
 namespace {
 
-QString TextOf(const QWidget* w) {
-  for (const char* property : {"text", "title", "plainText"}) {
-    const QVariant v = w->property(property);
-    if (v.isValid()) return v.toString();
+// What the user sees of the shown window: every visible control that shows a text or
+// takes input, one line each, as "kind "text" tip=...", row by row from the top and
+// from the left within a row (a row: the topmost control left and the low ones whose
+// middle lies within its height). A hidden control, or one on a tab not shown, is not
+// in it.
+std::string VisibleControls(const QWidget* window) {
+  struct Seen {
+    QRect box;
+    QString line;
+  };
+  std::vector<Seen> seen;
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    if (!w->isVisible() || qobject_cast<QTabBar*>(w->parentWidget())) continue;
+    QString kind, text;
+    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+      kind = QStringLiteral("check"), text = box->text();
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      kind = QStringLiteral("button"), text = button->text();
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      if (label->text().isEmpty()) continue;  // a picture, or a status with nothing to say
+      kind = QStringLiteral("label"), text = label->text();
+    } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+      kind = QStringLiteral("box"), text = group->title();
+    } else if (qobject_cast<QLineEdit*>(w)) {
+      kind = QStringLiteral("field");
+    } else if (qobject_cast<QPlainTextEdit*>(w)) {
+      kind = QStringLiteral("memo");
+    } else if (qobject_cast<QListWidget*>(w)) {
+      kind = QStringLiteral("list");
+    } else if (qobject_cast<QProgressBar*>(w)) {
+      kind = QStringLiteral("bar");
+    } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+      kind = QStringLiteral("tabs");
+      for (int i = 0; i < tabs->count(); ++i) text += (i ? "|" : "") + tabs->tabText(i);
+    } else {
+      continue;
+    }
+    QString line = kind;
+    if (!text.isEmpty()) line += QStringLiteral(" \"%1\"").arg(text.replace(QLatin1Char('\n'), "\\n"));
+    if (!w->toolTip().isEmpty()) line += QStringLiteral(" tip=") + w->toolTip();
+    seen.push_back({QRect(w->mapTo(window, QPoint(0, 0)), w->size()), line});
   }
-  return {};
-}
-
-bool ExplicitlyHidden(const QWidget* w) {
-  return w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->testAttribute(Qt::WA_WState_Hidden);
-}
-
-// "Name Kind align=... "text" tip=... hidden" for one control.
-QString Describe(const QWidget* w) {
-  QString out = w->objectName() + QLatin1Char(' ') + QString::fromLatin1(w->metaObject()->className());
-  const QString align = w->property("align").toString();
-  if (!align.isEmpty()) out += QStringLiteral(" align=") + align;
-  // The fields' texts come from the settings.
-  const bool textFromSettings = qobject_cast<const QLineEdit*>(w) || qobject_cast<const QProgressBar*>(w);
-  const QString text = textFromSettings ? QString() : TextOf(w);
-  if (!text.isEmpty()) out += QStringLiteral(" \"%1\"").arg(QString(text).replace(QLatin1Char('\n'), "\\n"));
-  if (!w->toolTip().isEmpty()) out += QStringLiteral(" tip=") + w->toolTip();
-  // The tab widget itself hides the pages that are not current.
-  const bool page = qobject_cast<const QStackedWidget*>(w->parentWidget());
-  if (ExplicitlyHidden(w) && !page) out += QStringLiteral(" hidden");
+  std::sort(seen.begin(), seen.end(), [](const Seen& a, const Seen& b) {
+    return std::pair(a.box.y(), a.box.x()) < std::pair(b.box.y(), b.box.x());
+  });
+  std::string out;
+  for (auto row = seen.begin(); row != seen.end();) {
+    // A tall control (a list, a memo, a box) is a row of its own.
+    const int bottom = row->box.height() > 40 ? row->box.top() : row->box.bottom();
+    auto end = std::find_if(std::next(row), seen.end(), [&](const Seen& s) {
+      return s.box.height() > 40 || s.box.center().y() > bottom;
+    });
+    std::stable_sort(row, end, [](const Seen& a, const Seen& b) { return a.box.x() < b.box.x(); });
+    for (; row != end; ++row) out += row->line.toStdString() + "\n";
+  }
   return out;
 }
 
@@ -80,97 +116,57 @@ class MainFormLayoutTest : public MainFormTest {
   }
 };
 
-TEST_F(MainFormLayoutTest, EveryControlHasItsKindTextTooltipAndState) {
+TEST_F(MainFormLayoutTest, EachTabShowsItsControlsTextsAndTips) {
+  const std::string above =
+      "button \"选择路径\"\n"
+      "field tip=直接写入子文件夹名，按回车键，新路径将自动生成\n"
+      "label \"输出路径\"\n"
+      "field\n"
+      "button \"打开输出文件夹\" tip=打开输出路径\n"
+      "button \"打开所在文件夹\"\n"
+      "label \"备份路径\"\n"
+      "field\n"
+      "button \"打开备份文件夹\" tip=打开备份路径\n"
+      "check \"批量代替时备份\"\n"
+      "check \"覆盖原路径\"\n"
+      "tabs \"文件内容代替|文件名称代替  \"\n"
+      "button \"帮助文档\"\n"
+      "button \"关于...\"\n"
+      "button \"退 出\" tip=退出软件\n"
+      "list tip=鼠标右键有更多功能\n";
+  const std::string below =
+      "button \"搜索\"\n"
+      "box \"输出结果\"\n"
+      "memo\n";
+  const std::string pair =
+      "box \"原来的文本\"\n"
+      "box \"代替的文本\"\n"
+      "memo\n"
+      "memo\n";
   Start();
-  const char* expected[] = {
-      "Panel1 QFrame align=client",
-      "SbAvert QFrame align=top",
-      "Image48 QLabel align=client",
-      "WebBrowserTop WebBrowser",
-      "SbFileSelect QFrame align=top",
-      "BtnSelectDir QToolButton \"选择路径\"",
-      "ImgTopBG QLabel",
-      "EdtPath QLineEdit tip=直接写入子文件夹名，按回车键，新路径将自动生成",
-      "Label8 QLabel \"输出路径\"",
-      "Image1 QLabel",
-      "EdtOutput QLineEdit",
-      "BtnOpenFocusPath QToolButton \"打开输出文件夹\" tip=打开输出路径",
-      "BtnOpenDir QToolButton \"打开所在文件夹\"",
-      "Label9 QLabel \"备份路径\"",
-      "Image2 QLabel",
-      "EdtBackupPath QLineEdit",
-      "BtnOpenBakPath QToolButton \"打开备份文件夹\" tip=打开备份路径",
-      "cbBackupWhenTransfter QCheckBox \"批量代替时备份\"",
-      "CbCover QCheckBox \"覆盖原路径\"",
-      "SbVideoLeft QFrame align=left",
-      "Image9 QLabel align=top",
-      "Panel7 QFrame align=top",
-      "Image17 QLabel align=left",
-      "Image19 QLabel align=client",
-      "Image18 QLabel align=right",
-      "Panel8 QFrame align=bottom",
-      "Image20 QLabel align=left",
-      "Image21 QLabel align=client",
-      "Image22 QLabel align=right",
-      "Image16 QLabel align=left",
-      "Image7 QLabel align=right",
-      "LbDocList QListWidget align=client tip=鼠标右键有更多功能",
-      "Panel3 QFrame align=client",
-      "Splitter1 QFrame align=top",
-      "PageControl1 QTabWidget align=client",
-      "TabSheet1 QWidget",
-      "Panel5 QFrame align=top",
-      "BtnDavaVozevor QToolButton \"文本代替\"",
-      "BtnDirDavaVozevor QToolButton \"文本代替文件夹\"",
-      "BtnBatchReturn QToolButton \"操作恢复\" tip=操作恢复",
-      "BtnPiPeiDir QToolButton \"匹配操作文件夹\" hidden",
-      "Label7 QLabel \"文件后缀\"",
-      "Image6 QLabel",
-      "EdtEXT QLineEdit",
-      "BtnDefaultExt QToolButton \"缺省后缀\"",
-      "Label10 QLabel \"文件格式：多个格式请用逗号分开，例如：htm,html,asp,php\"",
-      "CbCaseSens QCheckBox hidden",
-      "ListBox1 QListWidget hidden",
-      "BtnPipeiReplace QToolButton hidden",
-      "SbReplaceText QScrollArea align=client",
-      "TabSheet2 QWidget",
-      "Label1 QLabel \"要查找的文本\"",
-      "Image3 QLabel",
-      "EditOldFileName QLineEdit",
-      "BtnReplaceFileName QToolButton \"代替所选文件名\"",
-      "Label2 QLabel \"要代替的文本\"",
-      "Image5 QLabel",
-      "EditNewFileName QLineEdit",
-      "BtnRplaceNameOfDIR QToolButton \"代替整个文件夹\"",
-      "CbCharSen QCheckBox hidden",
-      "LbReplaceType QLabel hidden",
-      "Button1 QPushButton hidden",
-      "Button4 QPushButton hidden",
-      "GbHint QGroupBox align=bottom \"输出结果\"",
-      "MemoHint QPlainTextEdit align=client \"\\n\"",
-      "SpeedButton1 QToolButton \"搜索\"",
-      "Panel4 QFrame align=bottom",
-      "ProgressBar1 QProgressBar align=left hidden",
-      "LbHint QLabel align=client",
-      "Panel12 QFrame align=right",
-      "LbRollers2 QLabel align=right",
-      "Panel11 QFrame align=right",
-      "LbRollers QLabel align=right",
-      "Panel9 QFrame align=right",
-      "Panel6 QFrame",
-      "BtnHelpDoc QToolButton \"帮助文档\"",
-      "BtnAboutus QToolButton \"关于...\"",
-      "BtnClose QToolButton \"退 出\" tip=退出软件",
-  };
-  QStringList want, got;
-  for (const char* line : expected) {
-    const QString text = QString::fromUtf8(line);
-    const QString name = text.section(QLatin1Char(' '), 0, 0);
-    auto* w = form->findChild<QWidget*>(name);
-    want << text;
-    got << (w ? Describe(w) : name + QStringLiteral(" missing"));
-  }
-  EXPECT_EQ(got.join('\n').toStdString(), want.join('\n').toStdString());
+  Show();
+  // The pattern button and the other controls that never act stay hidden.
+  EXPECT_EQ(VisibleControls(form.get()),
+            above +
+                "button \"文本代替\"\n"
+                "button \"文本代替文件夹\"\n"
+                "button \"操作恢复\" tip=操作恢复\n"
+                "label \"文件后缀\"\n"
+                "field\n"
+                "button \"缺省后缀\"\n"
+                "label \"文件格式：多个格式请用逗号分开，例如：htm,html,asp,php\"\n" +
+                pair + pair + pair + below);
+
+  QTabBar* bar = Find<QTabWidget>("PageControl1")->tabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+  EXPECT_EQ(VisibleControls(form.get()), above +
+                                             "label \"要查找的文本\"\n"
+                                             "field\n"
+                                             "button \"代替所选文件名\"\n"
+                                             "label \"要代替的文本\"\n"
+                                             "field\n"
+                                             "button \"代替整个文件夹\"\n" +
+                                             below);
 
   EXPECT_EQ(Find<QTabWidget>("PageControl1")->tabText(0), QStringLiteral("文件内容代替"));
   EXPECT_EQ(Find<QTabWidget>("PageControl1")->tabText(1), QStringLiteral("文件名称代替  "));
@@ -182,26 +178,66 @@ TEST_F(MainFormLayoutTest, EveryControlHasItsKindTextTooltipAndState) {
   EXPECT_EQ(Find<QToolButton>("BtnSelectDir")->focusPolicy(), Qt::NoFocus);
 }
 
-TEST_F(MainFormLayoutTest, ComponentsBesideTheControls) {
+// A right click on the file list brings up its menu with these commands.
+TEST_F(MainFormLayoutTest, FileListMenuShowsItsThreeCommands) {
   Start();
-  QStringList got;
-  for (const char* name : {"TimerFirstRun", "TimerRoll", "TimerRunAvert", "TimerCheckTopBrowser"}) {
-    auto* timer = form->findChild<QTimer*>(QString::fromLatin1(name));
-    ASSERT_NE(timer, nullptr) << name;
-    got << QStringLiteral("%1 %2 %3").arg(name).arg(timer->interval()).arg(timer->isActive() ? "on" : "off");
-  }
+  Show();
+  auto* list = Find<QListWidget>("LbDocList");
+  const QPoint at = list->viewport()->rect().center();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(list->viewport(), &menuEvent);
   auto* menu = Find<QMenu>("PopupMenu1");
-  for (QAction* action : menu->actions()) got << action->objectName() + QLatin1Char(' ') + action->text();
-  got << (form->findChild<QWidget*>(QStringLiteral("FindDialog1")) ? "FindDialog1" : "no FindDialog1");
-  EXPECT_EQ(got.join('\n').toStdString(),
-            "TimerFirstRun 1000 on\n"
-            "TimerRoll 5000 on\n"
-            "TimerRunAvert 180000 on\n"
-            "TimerCheckTopBrowser 2000 off\n"
-            "N1 刷新\n"
-            "N3 默认打开\n"
-            "N2 用记事本打开\n"
-            "FindDialog1");
+  ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+  QStringList shown;
+  for (QAction* action : menu->actions()) {
+    if (action->isVisible()) shown << action->text();
+  }
+  menu->close();
+  EXPECT_EQ(shown.join('|').toStdString(), "刷新|默认打开|用记事本打开");
+}
+
+// One tick of each timer, sent as its clock would send it, without waiting for it: what
+// the tick does, whether the timer goes on, and how often it comes.
+TEST_F(MainFormLayoutTest, EachTimerTickDoesItsJob) {
+  Start();
+  auto* banner = Find<WebBrowser>("WebBrowserTop");
+  const auto tick = [](QTimer* timer) {
+    QTimerEvent event(timer->timerId());
+    QCoreApplication::sendEvent(timer, &event);
+  };
+  const std::string base = "http://127.0.0.1:9";
+
+  // The first banner page, about a second after start, once.
+  ASSERT_TRUE(form->TimerFirstRun->isActive());
+  EXPECT_EQ(form->TimerFirstRun->interval(), 1000);
+  tick(form->TimerFirstRun);
+  EXPECT_EQ(banner->LocationURL().toStdString(), base + "/gg/bp/first/");
+  EXPECT_FALSE(form->TimerFirstRun->isActive());
+
+  // Every three minutes a reload, of the next or the now page when the draw asks for
+  // one; the timer goes on.
+  ASSERT_TRUE(form->TimerRunAvert->isActive());
+  EXPECT_EQ(form->TimerRunAvert->interval(), 180000);
+  for (int ticks = 0; ticks < 100 && banner->LocationURL().endsWith(QStringLiteral("/first/")); ++ticks)
+    tick(form->TimerRunAvert);
+  const std::string reloaded = banner->LocationURL().toStdString();
+  EXPECT_TRUE(reloaded == base + "/gg/bp/next/" || reloaded == base + "/gg/bp/now/") << reloaded;
+  EXPECT_TRUE(form->TimerRunAvert->isActive());
+
+  // Every five seconds the rolling labels turn to the next links of the list.
+  LoadRollingLinks(PageText::of("zoqrollaver_one,1,two,2,three,3,four,4_zoqrollaver"));
+  ASSERT_TRUE(form->TimerRoll->isActive());
+  EXPECT_EQ(form->TimerRoll->interval(), 5000);
+  auto* right = Find<QLabel>("LbRollers");
+  auto* left = Find<QLabel>("LbRollers2");
+  tick(form->TimerRoll);
+  EXPECT_EQ((right->text() + "|" + left->text()).toStdString(), "one|two");
+  tick(form->TimerRoll);
+  EXPECT_EQ((right->text() + "|" + left->text()).toStdString(), "three|four");
+  EXPECT_TRUE(form->TimerRoll->isActive());
+
+  // The browser check never runs.
+  EXPECT_FALSE(form->TimerCheckTopBrowser->isActive());
 }
 
 TEST_F(MainFormLayoutTest, StartSetsCaptionBoundsBannerAndLabels) {

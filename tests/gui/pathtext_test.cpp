@@ -7,6 +7,7 @@
 
 #include "platform/codepage.h"
 #include "platform/qtext.h"
+#include "support/codepagescope.h"
 #include "support/guitest.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(PathText, BytesShowAsUtf8AndComeBackExactly) {
       {"valid after invalid", "\x80\xE4\xB8\xAD", "<DC80><4E2D>"},
   };
   for (const codepage::CodePage cp : {codepage::CodePage::Gbk, codepage::CodePage::Utf8}) {
-    codepage::setSystemCodePage(cp);
+    CodePageScope scope(cp);
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       const QString shown = pathToQString(c.bytes);
@@ -55,7 +56,6 @@ TEST(PathText, BytesShowAsUtf8AndComeBackExactly) {
       EXPECT_EQ(pathFromQString(shown), c.bytes);
     }
   }
-  codepage::setSystemCodePage(codepage::CodePage::Utf8);
 }
 
 // What the user types is Unicode; it becomes UTF-8, and a stand-in typed beside it

@@ -52,7 +52,9 @@ TEST(Pictures, EveryPictureDecodesWithItsSize) {
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_EQ(jpeg::looksLikeJpeg(bytes), c.jpeg);
     EXPECT_EQ(resource::picture(QString::fromLatin1(c.path)).size(), c.size);
-    if (c.jpeg) EXPECT_EQ(jpeg::decode(bytes).size(), c.size);
+    if (c.jpeg) {
+      EXPECT_EQ(jpeg::decode(bytes).size(), c.size);
+    }
   }
 }
 

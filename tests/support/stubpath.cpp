@@ -14,8 +14,8 @@ RecordingStubs::RecordingStubs() {
     // The line is built first and written with one call, so that stand-ins running at
     // the same time never mix their lines.
     std::string script = "#!/bin/sh\nline='" + std::string(name) +
-                         "'\nfor a in \"$@\"; do line=\"$line <$a>\"; done\nprintf '%s\\n' \"$line\" >> '" + m_log +
-                         "'\n";
+                         "'\nfor a in \"$@\"; do line=\"$line <$a>\"; done\nprintf '%s\\n' \"$line\" >> '" +
+                         m_log + "'\n";
     std::string p = m_dir.write(std::string("bin/") + name, script);
     chmod(p.c_str(), 0755);
   }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "support/codepagescope.h"
+
 using codepage::CodePage;
 
 namespace {
@@ -41,7 +43,7 @@ TEST(CodePage, CodesetNamesMapToTheCodePage) {
 }
 
 TEST(CodePage, ChosenCodePageIsKept) {
-  codepage::setSystemCodePage(CodePage::Utf8);
+  const CodePageScope scope(CodePage::Utf8);
   EXPECT_EQ(codepage::systemCodePage(), CodePage::Utf8);
   EXPECT_TRUE(codepage::isLeadByte(0xC3));
   EXPECT_FALSE(codepage::isLeadByte(0x81));

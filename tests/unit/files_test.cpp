@@ -248,7 +248,9 @@ TEST(FilesSave, ModeAndOwnerAreKept) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.mode));
     std::string path = dir.write("f" + std::to_string(c.mode), "old");
-    if (root) ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+    if (root) {
+      ASSERT_EQ(chown(path.c_str(), c.uid, c.gid), 0);
+    }
     ASSERT_EQ(chmod(path.c_str(), c.mode), 0);
     const struct stat before = statOf(path);
     files::saveFile(path, "new bytes");

@@ -143,7 +143,9 @@ TEST(ProfileInteger, ParsesWholeNumbersOnly) {
     SCOPED_TRACE(c.text);
     int value = 0;
     EXPECT_EQ(profile::parseInteger(c.text, value), c.ok);
-    if (c.ok) EXPECT_EQ(value, c.value);
+    if (c.ok) {
+      EXPECT_EQ(value, c.value);
+    }
   }
 }
 

@@ -152,10 +152,13 @@ TEST(SaveKillTest, SideBySideEveryFileIsOldOrNewAndNothingIsLeftBehind) {
         const std::size_t size = i % 5 == 0 ? 300000 : 500;
         const std::string file = readBytes(root + "/tree/" + name);
         EXPECT_TRUE(file == Lines('a', size) || file == Lines('b', size)) << name;
-        if (files::fileExists(root + "/bak/" + name))
+        if (files::fileExists(root + "/bak/" + name)) {
           EXPECT_EQ(readBytes(root + "/bak/" + name), Lines('a', size));
+        }
         // A file saved has its copy.
-        if (file == Lines('b', size)) EXPECT_TRUE(files::fileExists(root + "/bak/" + name)) << name;
+        if (file == Lines('b', size)) {
+          EXPECT_TRUE(files::fileExists(root + "/bak/" + name)) << name;
+        }
       }
       for (const files::Entry& entry : files::listFolder(root + "/bak/")) {
         if (entry.name.rfind(".zoqsave-", 0) != 0) continue;

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "platform/codepage.h"
+#include "support/codepagescope.h"
 #include "web/bannercheck.h"
 #include "web/webserver.h"
 
@@ -52,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Rolling, TextBetweenMarkersTest, ::testing::ValuesIn(kM
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TextBetweenMarkers, ExitMarkersAndDoubleByteText) {
-  codepage::setSystemCodePage(CodePage::Gbk);
+  const CodePageScope scope(CodePage::Gbk);
   const std::string gbk = codepage::fromUtf8("网页 zoqexitpop_  http://x/页  _zoqexitpop 尾");
   EXPECT_EQ(TextBetweenMarkers(gbk, "zoqexitpop_", "_zoqexitpop"), codepage::fromUtf8("http://x/页"));
   // Control bytes below a blank are trimmed too; bytes of double-byte characters are not.
@@ -87,12 +88,11 @@ class BannerFailureTest : public ::testing::TestWithParam<std::tuple<FailureCase
 
 TEST_P(BannerFailureTest, FindsWordOnLowerCasedPage) {
   const auto& [c, cp] = GetParam();
-  codepage::setSystemCodePage(cp);
+  const CodePageScope scope(cp);
   const std::string html = codepage::fromUtf8(c.utf8Body);
   const std::optional<std::string> word = FindBannerFailureWord(html);
   EXPECT_EQ(word ? codepage::toUtf8(*word) : std::string(), c.expected);
   EXPECT_EQ(JudgeBannerPage(PageText::of(html)), *c.expected ? BannerVerdict::Park : BannerVerdict::Fit);
-  codepage::setSystemCodePage(CodePage::Gbk);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, BannerFailureTest,
@@ -155,12 +155,23 @@ TEST(BannerPageForTick, Bands) {
   }
 }
 
-TEST(DrawBannerTick, StaysWithinZeroTo99) {
-  for (int i = 0; i < 200; ++i) {
+// The draw picks each reload tick's page through the bands above, so every number from
+// 0 to 99 must come up and no other: a narrower range would shift the bands' shares, a
+// fixed seed or a constant would load the same band every time. Missing one of the 100
+// numbers in 5000 fair draws has a chance of about 1e-20.
+TEST(DrawBannerTick, DrawsEveryNumberFrom0To99AndNoOther) {
+  std::array<int, 100> seen{};
+  for (int i = 0; i < 5000; ++i) {
     const int r = DrawBannerTick();
     ASSERT_GE(r, 0);
     ASSERT_LE(r, 99);
+    ++seen[r];
   }
+  std::string never;
+  for (int r = 0; r < 100; ++r) {
+    if (seen[r] == 0) never += " " + std::to_string(r);
+  }
+  EXPECT_EQ(never, "");
 }
 
 class WebServerBaseTest : public ::testing::Test {

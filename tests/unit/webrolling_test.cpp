@@ -6,6 +6,7 @@
 
 #include "common/globalparam.h"
 #include "platform/codepage.h"
+#include "support/codepagescope.h"
 #include "support/stubpath.h"
 #include "web/rollinglinks.h"
 
@@ -21,7 +22,6 @@ std::string show(const std::vector<std::string>& items) {
 class RollingLinksTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    codepage::setSystemCodePage(codepage::CodePage::Gbk);
     setenv("ZOQ_WEB_SERVER_BASE", "http://127.0.0.1:8160", 1);
     FreeRollingLinkList();
     RollingIndex = 0;
@@ -31,6 +31,7 @@ class RollingLinksTest : public ::testing::Test {
     RollingIndex = 0;
     unsetenv("ZOQ_WEB_SERVER_BASE");
   }
+  CodePageScope m_gbk{codepage::CodePage::Gbk};
 };
 
 struct LoadCase {
