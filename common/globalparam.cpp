@@ -1,5 +1,6 @@
 #include "globalparam.h"
 
+#include "common/bytetext.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -44,12 +45,7 @@ std::string NormalizeFolderPath(std::string_view path) {
 
 std::string ExtractFileDrive(std::string_view path) { return path.starts_with('/') ? "/" : ""; }
 
-bool DriveExists(std::string_view drive) {
-  const auto control = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!drive.empty() && control(drive.front())) drive.remove_prefix(1);
-  while (!drive.empty() && control(drive.back())) drive.remove_suffix(1);
-  return drive == "/";
-}
+bool DriveExists(std::string_view drive) { return TrimControlChars(drive) == "/"; }
 
 void ListFolderFiles(const std::string& folder, std::vector<std::string>& list) {
   try {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <string_view>
 
+#include "common/bytetext.h"
 #include "common/windowframe.h"
 #include "platform/msgbox.h"
 #include "platform/outersize.h"
@@ -10,16 +11,6 @@
 #include "ui_addPath.h"
 
 namespace {
-
-// Removes blanks and control characters (bytes 0 to 32) at both ends.
-std::string trimmed(std::string_view text) {
-  const auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && !keep(text[begin])) ++begin;
-  while (end > begin && !keep(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
 
 // The prompt's handlers keep no catch-all of their own: an error ends the handler
 // and shows its message in a box, and the prompt stays open.
@@ -62,7 +53,7 @@ int TFormAddPath::exec() {
 }
 
 void TFormAddPath::BtnConfirmClick() {
-  FolderName = trimmed(pathFromQString(ui->EdtName->text()));
+  FolderName = std::string(TrimControlChars(pathFromQString(ui->EdtName->text())));
   if (FolderName.empty()) {
     msgbox::ShowMessage(QStringLiteral("请输入一个文件夹"));
     Confirmed = false;

@@ -1,8 +1,7 @@
 #include "dirselect.h"
 
-#include <algorithm>
-
 #include "addPath.h"
+#include "common/bytetext.h"
 #include "common/windowframe.h"
 #include "platform/editfield.h"
 #include "platform/files.h"
@@ -10,15 +9,6 @@
 #include "platform/outersize.h"
 #include "platform/qtext.h"
 #include "ui_dirselect.h"
-
-namespace {
-
-// True when the text holds nothing but blanks and control characters.
-bool isBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
-
-}  // namespace
 
 TFrmDirSelect::TFrmDirSelect(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFrmDirSelect>()) {
   ui->setupUi(this);
@@ -49,7 +39,7 @@ int TFrmDirSelect::exec() {
 void TFrmDirSelect::BtnConfirmClick() {
   try {
     const std::string path = Path();
-    if (isBlank(path)) {
+    if (IsBlankText(path)) {
       msgbox::ShowMessage(QStringLiteral("请选择一个路径"));
       return;
     }
@@ -74,7 +64,7 @@ void TFrmDirSelect::BtnAddPathClick() {
     // Without a selected folder there is nothing to make the folder in; the root is
     // not taken for it.
     const std::string parent = Path();
-    if (isBlank(parent)) return;
+    if (IsBlankText(parent)) return;
     const std::string path = parent + "/" + FormAddPath->FolderName;
     files::createFolders(path);
     // A folder that could not be made cannot be selected: the tree stays as it was.

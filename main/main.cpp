@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/bytetext.h"
 #include "common/globalparam.h"
 #include "common/windowframe.h"
 #include "dialogs/dirselect.h"
@@ -125,8 +126,6 @@ std::string SettingsText(const QLineEdit* field) {
   std::string text = FieldText(field);
   return text.substr(0, text.find_first_of("\r\n"));
 }
-
-std::string Trimmed(const std::string& text) { return std::string(TrimControlChars(text)); }
 
 std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8); }
 
@@ -717,7 +716,7 @@ void TMainForm::BtnSelectDirClick() {
 void TMainForm::EdtPathKeyDown(int Key) {
   if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
   ReportErrors([&] {
-    FCurDir = Trimmed(FieldText(ui->EdtPath));
+    FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
     RefreshFileList();
     if (ui->CbCover->isChecked()) ui->EdtOutput->setText(ui->EdtPath->text());
   });
@@ -725,7 +724,7 @@ void TMainForm::EdtPathKeyDown(int Key) {
 
 void TMainForm::EdtPathExit() {
   DropErrors([&] {
-    FCurDir = Trimmed(FieldText(ui->EdtPath));
+    FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
     if (files::folderExists(FCurDir)) {
       RefreshFileList();
     } else {
