@@ -1,6 +1,7 @@
 #include "globalparam.h"
 
 #include "common/bytetext.h"
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -14,13 +15,6 @@ namespace {
 // A local path, as opposed to a host name or an address written without its scheme.
 bool looksLocal(std::string_view text) {
   return text.find(':') != std::string_view::npos || text.starts_with('/');
-}
-
-std::string lowerAsciiLetters(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
 }
 
 }  // namespace
@@ -64,7 +58,7 @@ void OpenFolderInExplorer(const std::string& folder) {
 
 void OpenPathOrUrl(const std::string& target) {
   try {
-    const std::string test = lowerAsciiLetters(target);
+    const std::string test = codepage::asciiLowerBytes(target);
     const bool opened = test.find("http:") != std::string::npos || test.find("https:") != std::string::npos ||
                         !looksLocal(test) || files::folderExists(target) || files::fileExists(target);
     if (!opened) return;
