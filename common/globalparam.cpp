@@ -1,7 +1,6 @@
 #include "globalparam.h"
 
 #include "common/bytetext.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -9,15 +8,6 @@ std::unique_ptr<std::vector<std::string>> RollingLinks;
 int RollingIndex = 0;
 bool RollingLinksLoaded = false;
 std::string ExitPageUrl;
-
-namespace {
-
-// A local path, as opposed to a host name or an address written without its scheme.
-bool looksLocal(std::string_view text) {
-  return text.find(':') != std::string_view::npos || text.starts_with('/');
-}
-
-}  // namespace
 
 std::string NormalizeFolderPath(std::string_view path) {
   try {
@@ -51,18 +41,14 @@ void ListFolderFiles(const std::string& folder, std::vector<std::string>& list) 
 
 void OpenFolderInExplorer(const std::string& folder) {
   try {
-    shell::openFolder(folder);
+    shell::openWithDefault(folder);
   } catch (...) {
   }
 }
 
 void OpenPathOrUrl(const std::string& target) {
   try {
-    const std::string test = codepage::asciiLowerBytes(target);
-    const bool opened = test.find("http:") != std::string::npos || test.find("https:") != std::string::npos ||
-                        !looksLocal(test) || files::folderExists(target) || files::fileExists(target);
-    if (!opened) return;
-    shell::openWithDefault(looksLocal(target) ? target : "http://" + target);
+    shell::openPathOrAddress(target);
   } catch (...) {
   }
 }
