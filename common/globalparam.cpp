@@ -1,6 +1,7 @@
 #include "globalparam.h"
 
 #include "common/bytetext.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -32,25 +33,18 @@ std::string ExtractFileDrive(std::string_view path) { return path.starts_with('/
 bool DriveExists(std::string_view drive) { return TrimControlChars(drive) == "/"; }
 
 void ListFolderFiles(const std::string& folder, std::vector<std::string>& list) {
-  try {
+  DropErrors([&] {
     for (const files::Entry& entry : files::listFolder(folder))
       if (!entry.isFolder) list.push_back(folder + entry.name);
-  } catch (...) {
-  }
+  });
 }
 
 void OpenFolderInExplorer(const std::string& folder) {
-  try {
-    shell::openWithDefault(folder);
-  } catch (...) {
-  }
+  DropErrors([&] { shell::openWithDefault(folder); });
 }
 
 void OpenPathOrUrl(const std::string& target) {
-  try {
-    shell::openPathOrAddress(target);
-  } catch (...) {
-  }
+  DropErrors([&] { shell::openPathOrAddress(target); });
 }
 
 void CreateRollingLinkList() {

@@ -1,6 +1,5 @@
 #include "addPath.h"
 
-#include <exception>
 #include <string_view>
 
 #include "common/bytetext.h"
@@ -16,15 +15,7 @@ namespace {
 // and shows its message in a box, and the prompt stays open.
 template <class Handler>
 auto reportingErrors(TFormAddPath* form, Handler handler) {
-  return [form, handler] {
-    try {
-      (form->*handler)();
-    } catch (const std::exception& e) {
-      msgbox::ShowError(toQString(e.what()));
-    } catch (...) {
-      msgbox::ShowError(QStringLiteral("未知错误"));
-    }
-  };
+  return [form, handler] { msgbox::ReportErrors([&] { (form->*handler)(); }); };
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/bytetext.h"
 #include "common/windowframe.h"
 #include "platform/editfield.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/outersize.h"
@@ -37,7 +38,7 @@ int TFrmDirSelect::exec() {
 }
 
 void TFrmDirSelect::BtnConfirmClick() {
-  try {
+  DropErrors([&] {
     const std::string path = Path();
     if (IsBlankText(path)) {
       msgbox::ShowMessage(QStringLiteral("请选择一个路径"));
@@ -45,19 +46,15 @@ void TFrmDirSelect::BtnConfirmClick() {
     }
     SelectedPath = path;
     accept();
-  } catch (...) {
-  }
+  });
 }
 
 void TFrmDirSelect::BtnCancelClick() {
-  try {
-    reject();
-  } catch (...) {
-  }
+  DropErrors([&] { reject(); });
 }
 
 void TFrmDirSelect::BtnAddPathClick() {
-  try {
+  DropErrors([&] {
     if (!FormAddPath) FormAddPath = new TFormAddPath(this);
     FormAddPath->exec();
     if (!FormAddPath->Confirmed) return;
@@ -70,30 +67,22 @@ void TFrmDirSelect::BtnAddPathClick() {
     // A folder that could not be made cannot be selected: the tree stays as it was.
     if (!SetPath(path)) return;
     ui->ShellTreeView1->Refresh(ui->ShellTreeView1->TopItem());
-  } catch (...) {
-  }
+  });
 }
 
 // Runs before the tree handles the key, so the field shows the folder selected
 // before the key moved the selection.
 void TFrmDirSelect::ShellTreeView1KeyDown() {
-  try {
-    ui->EdtPath->setText(pathToQString(Path()));
-  } catch (...) {
-  }
+  DropErrors([&] { ui->EdtPath->setText(pathToQString(Path())); });
 }
 
 void TFrmDirSelect::ShellTreeView1MouseDown() {
-  try {
-    ui->EdtPath->setText(pathToQString(Path()));
-  } catch (...) {
-  }
+  DropErrors([&] { ui->EdtPath->setText(pathToQString(Path())); });
 }
 
 void TFrmDirSelect::EdtPathKeyDown() {
-  try {
+  DropErrors([&] {
     const std::string folder = pathFromQString(ui->EdtPath->text()) + "/";
     if (files::folderExists(folder)) SetPath(folder);
-  } catch (...) {
-  }
+  });
 }

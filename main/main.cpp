@@ -27,7 +27,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -44,6 +43,7 @@
 #include "platform/alignlayout.h"
 #include "platform/browser.h"
 #include "platform/editfield.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/finddialog.h"
 #include "platform/memotext.h"
@@ -70,27 +70,6 @@ constexpr int kPairHeight = 100;
 
 const QColor kWindowColour(245, 250, 254);
 const QColor kStripColour(245, 254, 250);
-
-// Most handlers end quietly on any error and keep what they did before it.
-template <class F>
-void DropErrors(F&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-
-// The few handlers without a catch-all of their own: the error's message is shown.
-template <class F>
-void ReportErrors(F&& body) noexcept {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    DropErrors([&] { msgbox::ShowError(toQString(e.what())); });
-  } catch (...) {
-    DropErrors([] { msgbox::ShowError(QStringLiteral("未知错误")); });
-  }
-}
 
 // "宋体" at a character height of px pixels.
 QFont SongTi(int px) {
@@ -715,7 +694,7 @@ void TMainForm::BtnSelectDirClick() {
 
 void TMainForm::EdtPathKeyDown(int Key) {
   if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
     RefreshFileList();
     if (ui->CbCover->isChecked()) ui->EdtOutput->setText(ui->EdtPath->text());
@@ -753,7 +732,7 @@ void TMainForm::LbDocListCaretMoved() {
 }
 
 void TMainForm::LbDocListDblClick() {
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     const int caret = ListCaretIndex();
     if (caret < 0) return;
     OpenPathOrUrl(FCurDir + "/" + ListItemText(caret));
@@ -787,7 +766,7 @@ void TMainForm::N2Click() {
 }
 
 void TMainForm::CbCoverClick() {
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     if (ui->CbCover->isChecked()) SetFieldText(ui->EdtOutput, NormalizeFolderPath(FieldText(ui->EdtPath)));
   });
 }
@@ -920,7 +899,7 @@ void TMainForm::SpeedButton1Click() {
 }
 
 void TMainForm::FindDialog1Find(FindDialog* Sender) {
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     FlushOutput();
     FindDialog::Options options = Sender->options();
     const QString shown = Sender->FindText();
