@@ -24,8 +24,6 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -197,11 +195,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
   ui->SbReplaceText->viewport()->setAutoFillBackground(false);
   ui->SbReplaceTextContent->setAutoFillBackground(false);
 
-  // The banner's page is set up now, while the window has no native window yet: a page
-  // set up later, from the event loop after the first show, makes Qt re-create the
-  // window for the page's drawing surface and so put it on the screen, even while the
-  // show event holds the help window open.
-  if (auto* view = ui->WebBrowserTop->findChild<QWebEngineView*>()) view->page()->runJavaScript(QString());
+  // The banner's page is set up before the first show, so that it never puts the
+  // window on the screen early, not even while the show event holds the help window open.
+  ui->WebBrowserTop->PreparePage();
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
