@@ -4,6 +4,7 @@
 
 #include "common/bytetext.h"
 #include "common/windowframe.h"
+#include "common/windowlook.h"
 #include "platform/msgbox.h"
 #include "platform/outersize.h"
 #include "platform/qtext.h"
@@ -24,11 +25,7 @@ TFormAddPath::TFormAddPath(QWidget* owner) : QDialog(owner), ui(std::make_unique
   ui->setupUi(this);
   move(285, 223);
   SetOuterSize(this, 303, 146);
-  QFont songti = ui->Label1->font();
-  songti.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
-                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-  songti.setPixelSize(15);
-  ui->Label1->setFont(songti);
+  ui->Label1->setFont(SongTi(15, ui->Label1->font()));
   InstallWindowFrame(this);
   connect(ui->BtnConfirm, &QToolButton::clicked, this, reportingErrors(this, &TFormAddPath::BtnConfirmClick));
   connect(ui->BtnClose, &QToolButton::clicked, this, reportingErrors(this, &TFormAddPath::BtnCloseClick));

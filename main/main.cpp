@@ -32,6 +32,7 @@
 #include "common/bytetext.h"
 #include "common/globalparam.h"
 #include "common/windowframe.h"
+#include "common/windowlook.h"
 #include "dialogs/dirselect.h"
 #include "main/batch.h"
 #include "main/operationlock.h"
@@ -65,18 +66,6 @@ namespace {
 constexpr std::string_view kDefaultExtensions = "htm,html,shtml,asp,php,aspx,jsp,txt,js,css";
 constexpr int kPairCount = 3;
 constexpr int kPairHeight = 100;
-
-const QColor kWindowColour(245, 250, 254);
-const QColor kStripColour(245, 254, 250);
-
-// "宋体" at a character height of px pixels.
-QFont SongTi(int px) {
-  QFont font;
-  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
-                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-  font.setPixelSize(px);
-  return font;
-}
 
 void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
