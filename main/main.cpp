@@ -65,6 +65,32 @@ namespace {
 
 constexpr std::string_view kDefaultExtensions = "htm,html,shtml,asp,php,aspx,jsp,txt,js,css";
 constexpr int kPairCount = 3;
+
+// One value of the settings file.
+struct SettingKey {
+  std::string_view section;
+  std::string_view name;
+};
+
+// The settings file's keys, for the load and the save alike. The help-at-start flag
+// keeps a section of its own.
+struct SettingKeys {
+  SettingKey sourceFolder{"default", "RECPath"};
+  SettingKey outputFolder{"default", "OutputPath"};
+  SettingKey backupFolder{"default", "BackupPath"};
+  SettingKey oldFileName{"default", "OldFileName"};
+  SettingKey newFileName{"default", "NewFileName"};
+  SettingKey extensions{"default", "EdtEXT"};
+  SettingKey backupFirst{"default", "BackupWhenT"};
+  SettingKey outputIsSource{"default", "CbCover"};
+  SettingKey batchType{"default", "BatchType"};
+  SettingKey showHelp{"defualt", "ShowHelpDocWhenRun"};
+  SettingKey listIndex{"default", "curListIndex"};
+};
+constexpr SettingKeys kSettingKeys;
+// The names that the pair files begin with, beside the settings file.
+constexpr char kFindPairFile[] = "KeyText";
+constexpr char kReplacePairFile[] = "ReplaceText";
 constexpr int kPairHeight = 100;
 
 void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
@@ -534,22 +560,23 @@ void TMainForm::LoadSettings() {
   DropErrors([&] {
     if (!FIni) FIni = std::make_unique<profile::IniFile>(FAppDir + "defualt.ini");
     const std::string base = files::homeFolder() + "ZOQSoft/DavaVozevor/";
-    const std::pair<QLineEdit*, std::pair<const char*, std::string>> texts[] = {
-        {ui->EdtPath, {"RECPath", base + "source/"}},
-        {ui->EdtOutput, {"OutputPath", base + "output/"}},
-        {ui->EdtBackupPath, {"BackupPath", base + "bak/"}},
-        {ui->EditOldFileName, {"OldFileName", ""}},
-        {ui->EditNewFileName, {"NewFileName", ""}},
-        {ui->EdtEXT, {"EdtEXT", std::string(kDefaultExtensions)}},
+    const SettingKeys& k = kSettingKeys;
+    const std::pair<QLineEdit*, std::pair<SettingKey, std::string>> texts[] = {
+        {ui->EdtPath, {k.sourceFolder, base + "source/"}},
+        {ui->EdtOutput, {k.outputFolder, base + "output/"}},
+        {ui->EdtBackupPath, {k.backupFolder, base + "bak/"}},
+        {ui->EditOldFileName, {k.oldFileName, ""}},
+        {ui->EditNewFileName, {k.newFileName, ""}},
+        {ui->EdtEXT, {k.extensions, std::string(kDefaultExtensions)}},
     };
     for (const auto& [field, key] : texts)
-      SetFieldText(field, FIni->ReadString("default", key.first, key.second));
-    ui->cbBackupWhenTransfter->setChecked(FIni->ReadBool("default", "BackupWhenT", false));
-    ui->CbCover->setChecked(FIni->ReadBool("default", "CbCover", false));
-    SetActiveTabIndex(FIni->ReadInteger("default", "BatchType", 0));
-    ShowHelpDocWhenRun = FIni->ReadBool("defualt", "ShowHelpDocWhenRun", true);
+      SetFieldText(field, FIni->ReadString(key.first.section, key.first.name, key.second));
+    ui->cbBackupWhenTransfter->setChecked(FIni->ReadBool(k.backupFirst.section, k.backupFirst.name, false));
+    ui->CbCover->setChecked(FIni->ReadBool(k.outputIsSource.section, k.outputIsSource.name, false));
+    SetActiveTabIndex(FIni->ReadInteger(k.batchType.section, k.batchType.name, 0));
+    ShowHelpDocWhenRun = FIni->ReadBool(k.showHelp.section, k.showHelp.name, true);
     for (int i = 1; i <= kPairCount; ++i) {
-      for (auto [kind, slot] : {std::pair{"KeyText", i}, std::pair{"ReplaceText", i + kPairCount}}) {
+      for (auto [kind, slot] : {std::pair{kFindPairFile, i}, std::pair{kReplacePairFile, i + kPairCount}}) {
         const std::string path = PairFile(FAppDir, kind, i);
         PairFileState& state = m_pairFiles[slot - 1];
         if (files::fileExists(path)) state.origin = LoadMemoText(*PairMemo(slot), files::readFile(path));
@@ -557,7 +584,7 @@ void TMainForm::LoadSettings() {
       }
     }
     FCurDir = FieldText(ui->EdtPath);
-    FListIndex = FIni->ReadInteger("default", "curListIndex", 0);
+    FListIndex = FIni->ReadInteger(k.listIndex.section, k.listIndex.name, 0);
     if (FListIndex >= 0 && FListIndex < ui->LbDocList->count())
       ui->LbDocList->setCurrentRow(FListIndex, QItemSelectionModel::NoUpdate);
   });
@@ -566,22 +593,23 @@ void TMainForm::LoadSettings() {
 void TMainForm::SaveSettings() {
   DropErrors([&] {
     if (!FIni) return;
-    FIni->WriteString("default", "RECPath", SettingsText(ui->EdtPath));
-    FIni->WriteString("default", "OutputPath", SettingsText(ui->EdtOutput));
-    FIni->WriteString("default", "OldFileName", SettingsText(ui->EditOldFileName));
-    FIni->WriteString("default", "NewFileName", SettingsText(ui->EditNewFileName));
-    FIni->WriteString("default", "EdtEXT", SettingsText(ui->EdtEXT));
-    FIni->WriteBool("default", "BackupWhenT", ui->cbBackupWhenTransfter->isChecked());
-    FIni->WriteBool("default", "CbCover", ui->CbCover->isChecked());
-    FIni->WriteString("default", "BackupPath", SettingsText(ui->EdtBackupPath));
-    FIni->WriteInteger("default", "BatchType", ActiveTabIndex());
-    FIni->WriteBool("defualt", "ShowHelpDocWhenRun", ShowHelpDocWhenRun);
+    const SettingKeys& k = kSettingKeys;
+    for (const auto& [key, field] :
+         {std::pair{k.sourceFolder, ui->EdtPath}, std::pair{k.outputFolder, ui->EdtOutput},
+          std::pair{k.oldFileName, ui->EditOldFileName}, std::pair{k.newFileName, ui->EditNewFileName},
+          std::pair{k.extensions, ui->EdtEXT}})
+      FIni->WriteString(key.section, key.name, SettingsText(field));
+    FIni->WriteBool(k.backupFirst.section, k.backupFirst.name, ui->cbBackupWhenTransfter->isChecked());
+    FIni->WriteBool(k.outputIsSource.section, k.outputIsSource.name, ui->CbCover->isChecked());
+    FIni->WriteString(k.backupFolder.section, k.backupFolder.name, SettingsText(ui->EdtBackupPath));
+    FIni->WriteInteger(k.batchType.section, k.batchType.name, ActiveTabIndex());
+    FIni->WriteBool(k.showHelp.section, k.showHelp.name, ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
-      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, "KeyText", i), PairFindText(i));
+      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), PairFindText(i));
       if (m_pairFiles[i + kPairCount - 1].reached)
-        files::saveFile(PairFile(FAppDir, "ReplaceText", i), PairReplaceText(i));
+        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), PairReplaceText(i));
     }
-    FIni->WriteInteger("default", "curListIndex", ListCaretIndex());
+    FIni->WriteInteger(k.listIndex.section, k.listIndex.name, ListCaretIndex());
   });
 }
 
