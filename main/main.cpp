@@ -37,7 +37,6 @@
 #include "main/batch.h"
 #include "main/operationlock.h"
 #include "main/panesearch.h"
-#include "main/textmatch.h"
 #include "main/worktext.h"
 #include "platform/alignlayout.h"
 #include "platform/browser.h"
