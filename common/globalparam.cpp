@@ -1,5 +1,7 @@
 #include "globalparam.h"
 
+#include "common/bytetext.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/shell.h"
 
@@ -7,22 +9,6 @@ std::unique_ptr<std::vector<std::string>> RollingLinks;
 int RollingIndex = 0;
 bool RollingLinksLoaded = false;
 std::string ExitPageUrl;
-
-namespace {
-
-// A local path, as opposed to a host name or an address written without its scheme.
-bool looksLocal(std::string_view text) {
-  return text.find(':') != std::string_view::npos || text.starts_with('/');
-}
-
-std::string lowerAsciiLetters(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
 
 std::string NormalizeFolderPath(std::string_view path) {
   try {
@@ -44,37 +30,21 @@ std::string NormalizeFolderPath(std::string_view path) {
 
 std::string ExtractFileDrive(std::string_view path) { return path.starts_with('/') ? "/" : ""; }
 
-bool DriveExists(std::string_view drive) {
-  const auto control = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!drive.empty() && control(drive.front())) drive.remove_prefix(1);
-  while (!drive.empty() && control(drive.back())) drive.remove_suffix(1);
-  return drive == "/";
-}
+bool DriveExists(std::string_view drive) { return TrimControlChars(drive) == "/"; }
 
 void ListFolderFiles(const std::string& folder, std::vector<std::string>& list) {
-  try {
+  DropErrors([&] {
     for (const files::Entry& entry : files::listFolder(folder))
       if (!entry.isFolder) list.push_back(folder + entry.name);
-  } catch (...) {
-  }
+  });
 }
 
 void OpenFolderInExplorer(const std::string& folder) {
-  try {
-    shell::openFolder(folder);
-  } catch (...) {
-  }
+  DropErrors([&] { shell::openWithDefault(folder); });
 }
 
 void OpenPathOrUrl(const std::string& target) {
-  try {
-    const std::string test = lowerAsciiLetters(target);
-    const bool opened = test.find("http:") != std::string::npos || test.find("https:") != std::string::npos ||
-                        !looksLocal(test) || files::folderExists(target) || files::fileExists(target);
-    if (!opened) return;
-    shell::openWithDefault(looksLocal(target) ? target : "http://" + target);
-  } catch (...) {
-  }
+  DropErrors([&] { shell::openPathOrAddress(target); });
 }
 
 void CreateRollingLinkList() {

@@ -6,12 +6,12 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "common/windowlook.h"
 #include "platform/alignlayout.h"
 #include "platform/resource.h"
 
 namespace {
 
-const QColor kStripColour(245, 254, 250);
 constexpr int kBottomHeight = 11;
 constexpr int kCornerWidth = 14;
 constexpr int kLeftWidth = 10;

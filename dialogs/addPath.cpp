@@ -1,9 +1,10 @@
 #include "addPath.h"
 
-#include <exception>
 #include <string_view>
 
+#include "common/bytetext.h"
 #include "common/windowframe.h"
+#include "common/windowlook.h"
 #include "platform/msgbox.h"
 #include "platform/outersize.h"
 #include "platform/qtext.h"
@@ -11,29 +12,11 @@
 
 namespace {
 
-// Removes blanks and control characters (bytes 0 to 32) at both ends.
-std::string trimmed(std::string_view text) {
-  const auto keep = [](char c) { return static_cast<unsigned char>(c) > ' '; };
-  std::size_t begin = 0;
-  std::size_t end = text.size();
-  while (begin < end && !keep(text[begin])) ++begin;
-  while (end > begin && !keep(text[end - 1])) --end;
-  return std::string(text.substr(begin, end - begin));
-}
-
 // The prompt's handlers keep no catch-all of their own: an error ends the handler
 // and shows its message in a box, and the prompt stays open.
 template <class Handler>
 auto reportingErrors(TFormAddPath* form, Handler handler) {
-  return [form, handler] {
-    try {
-      (form->*handler)();
-    } catch (const std::exception& e) {
-      msgbox::ShowError(toQString(e.what()));
-    } catch (...) {
-      msgbox::ShowError(QStringLiteral("未知错误"));
-    }
-  };
+  return [form, handler] { msgbox::ReportErrors([&] { (form->*handler)(); }); };
 }
 
 }  // namespace
@@ -42,11 +25,7 @@ TFormAddPath::TFormAddPath(QWidget* owner) : QDialog(owner), ui(std::make_unique
   ui->setupUi(this);
   move(285, 223);
   SetOuterSize(this, 303, 146);
-  QFont songti = ui->Label1->font();
-  songti.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
-                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-  songti.setPixelSize(15);
-  ui->Label1->setFont(songti);
+  ui->Label1->setFont(SongTi(15, ui->Label1->font()));
   InstallWindowFrame(this);
   connect(ui->BtnConfirm, &QToolButton::clicked, this, reportingErrors(this, &TFormAddPath::BtnConfirmClick));
   connect(ui->BtnClose, &QToolButton::clicked, this, reportingErrors(this, &TFormAddPath::BtnCloseClick));
@@ -62,7 +41,7 @@ int TFormAddPath::exec() {
 }
 
 void TFormAddPath::BtnConfirmClick() {
-  FolderName = trimmed(pathFromQString(ui->EdtName->text()));
+  FolderName = std::string(TrimControlChars(pathFromQString(ui->EdtName->text())));
   if (FolderName.empty()) {
     msgbox::ShowMessage(QStringLiteral("请输入一个文件夹"));
     Confirmed = false;

@@ -1,24 +1,15 @@
 #include "dirselect.h"
 
-#include <algorithm>
-
 #include "addPath.h"
+#include "common/bytetext.h"
 #include "common/windowframe.h"
 #include "platform/editfield.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/msgbox.h"
 #include "platform/outersize.h"
 #include "platform/qtext.h"
 #include "ui_dirselect.h"
-
-namespace {
-
-// True when the text holds nothing but blanks and control characters.
-bool isBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
-}
-
-}  // namespace
 
 TFrmDirSelect::TFrmDirSelect(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TFrmDirSelect>()) {
   ui->setupUi(this);
@@ -47,63 +38,51 @@ int TFrmDirSelect::exec() {
 }
 
 void TFrmDirSelect::BtnConfirmClick() {
-  try {
+  DropErrors([&] {
     const std::string path = Path();
-    if (isBlank(path)) {
+    if (IsBlankText(path)) {
       msgbox::ShowMessage(QStringLiteral("请选择一个路径"));
       return;
     }
     SelectedPath = path;
     accept();
-  } catch (...) {
-  }
+  });
 }
 
 void TFrmDirSelect::BtnCancelClick() {
-  try {
-    reject();
-  } catch (...) {
-  }
+  DropErrors([&] { reject(); });
 }
 
 void TFrmDirSelect::BtnAddPathClick() {
-  try {
+  DropErrors([&] {
     if (!FormAddPath) FormAddPath = new TFormAddPath(this);
     FormAddPath->exec();
     if (!FormAddPath->Confirmed) return;
     // Without a selected folder there is nothing to make the folder in; the root is
     // not taken for it.
     const std::string parent = Path();
-    if (isBlank(parent)) return;
+    if (IsBlankText(parent)) return;
     const std::string path = parent + "/" + FormAddPath->FolderName;
     files::createFolders(path);
     // A folder that could not be made cannot be selected: the tree stays as it was.
     if (!SetPath(path)) return;
     ui->ShellTreeView1->Refresh(ui->ShellTreeView1->TopItem());
-  } catch (...) {
-  }
+  });
 }
 
 // Runs before the tree handles the key, so the field shows the folder selected
 // before the key moved the selection.
 void TFrmDirSelect::ShellTreeView1KeyDown() {
-  try {
-    ui->EdtPath->setText(pathToQString(Path()));
-  } catch (...) {
-  }
+  DropErrors([&] { ui->EdtPath->setText(pathToQString(Path())); });
 }
 
 void TFrmDirSelect::ShellTreeView1MouseDown() {
-  try {
-    ui->EdtPath->setText(pathToQString(Path()));
-  } catch (...) {
-  }
+  DropErrors([&] { ui->EdtPath->setText(pathToQString(Path())); });
 }
 
 void TFrmDirSelect::EdtPathKeyDown() {
-  try {
+  DropErrors([&] {
     const std::string folder = pathFromQString(ui->EdtPath->text()) + "/";
     if (files::folderExists(folder)) SetPath(folder);
-  } catch (...) {
-  }
+  });
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/bytetext.h"
 #include "common/globalparam.h"
 #include "main/pattern.h"
 #include "main/textmatch.h"

@@ -1,11 +1,8 @@
 #include "main/commatext.h"
 
-namespace {
+#include "common/bytetext.h"
 
-bool isSeparatorBlank(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  return b >= 1 && b <= 32;
-}
+namespace {
 
 // Reads a quoted item whose opening quote stands at pos; leaves pos behind its closing
 // quote, or at the end when the quote is never closed.
@@ -33,7 +30,7 @@ std::vector<std::string> ParseCommaText(std::string_view text) {
   std::vector<std::string> items;
   std::size_t pos = 0;
   auto skipBlanks = [&] {
-    while (pos < text.size() && isSeparatorBlank(text[pos])) ++pos;
+    while (pos < text.size() && IsBlankOrControl(text[pos])) ++pos;
   };
   skipBlanks();
   while (pos < text.size()) {
@@ -41,7 +38,7 @@ std::vector<std::string> ParseCommaText(std::string_view text) {
       items.push_back(readQuoted(text, pos));
     } else {
       const std::size_t start = pos;
-      while (pos < text.size() && text[pos] != ',' && !isSeparatorBlank(text[pos])) ++pos;
+      while (pos < text.size() && text[pos] != ',' && !IsBlankOrControl(text[pos])) ++pos;
       items.emplace_back(text.substr(start, pos - start));
     }
     skipBlanks();

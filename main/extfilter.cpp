@@ -4,6 +4,7 @@
 #include <optional>
 #include <unordered_set>
 
+#include "common/bytetext.h"
 #include "main/commatext.h"
 #include "main/textmatch.h"
 #include "platform/codepage.h"

@@ -24,25 +24,24 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTimer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "common/bytetext.h"
 #include "common/globalparam.h"
 #include "common/windowframe.h"
+#include "common/windowlook.h"
 #include "dialogs/dirselect.h"
 #include "main/batch.h"
 #include "main/operationlock.h"
 #include "main/panesearch.h"
-#include "main/textmatch.h"
 #include "main/worktext.h"
 #include "platform/alignlayout.h"
 #include "platform/browser.h"
 #include "platform/editfield.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/finddialog.h"
 #include "platform/memotext.h"
@@ -65,40 +64,33 @@ namespace {
 
 constexpr std::string_view kDefaultExtensions = "htm,html,shtml,asp,php,aspx,jsp,txt,js,css";
 constexpr int kPairCount = 3;
+
+// One value of the settings file.
+struct SettingKey {
+  std::string_view section;
+  std::string_view name;
+};
+
+// The settings file's keys, for the load and the save alike. The help-at-start flag
+// keeps a section of its own.
+struct SettingKeys {
+  SettingKey sourceFolder{"default", "RECPath"};
+  SettingKey outputFolder{"default", "OutputPath"};
+  SettingKey backupFolder{"default", "BackupPath"};
+  SettingKey oldFileName{"default", "OldFileName"};
+  SettingKey newFileName{"default", "NewFileName"};
+  SettingKey extensions{"default", "EdtEXT"};
+  SettingKey backupFirst{"default", "BackupWhenT"};
+  SettingKey outputIsSource{"default", "CbCover"};
+  SettingKey batchType{"default", "BatchType"};
+  SettingKey showHelp{"defualt", "ShowHelpDocWhenRun"};
+  SettingKey listIndex{"default", "curListIndex"};
+};
+constexpr SettingKeys kSettingKeys;
+// The names that the pair files begin with, beside the settings file.
+constexpr char kFindPairFile[] = "KeyText";
+constexpr char kReplacePairFile[] = "ReplaceText";
 constexpr int kPairHeight = 100;
-
-const QColor kWindowColour(245, 250, 254);
-const QColor kStripColour(245, 254, 250);
-
-// Most handlers end quietly on any error and keep what they did before it.
-template <class F>
-void DropErrors(F&& body) noexcept {
-  try {
-    body();
-  } catch (...) {
-  }
-}
-
-// The few handlers without a catch-all of their own: the error's message is shown.
-template <class F>
-void ReportErrors(F&& body) noexcept {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    DropErrors([&] { msgbox::ShowError(toQString(e.what())); });
-  } catch (...) {
-    DropErrors([] { msgbox::ShowError(QStringLiteral("未知错误")); });
-  }
-}
-
-// "宋体" at a character height of px pixels.
-QFont SongTi(int px) {
-  QFont font;
-  font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("NSimSun"), QStringLiteral("AR PL UMing CN"),
-                    QStringLiteral("Noto Serif CJK SC"), QStringLiteral("WenQuanYi Micro Hei")});
-  font.setPixelSize(px);
-  return font;
-}
 
 void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
   QPalette palette = widget->palette();
@@ -125,8 +117,6 @@ std::string SettingsText(const QLineEdit* field) {
   std::string text = FieldText(field);
   return text.substr(0, text.find_first_of("\r\n"));
 }
-
-std::string Trimmed(const std::string& text) { return std::string(TrimControlChars(text)); }
 
 std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8); }
 
@@ -219,11 +209,9 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
   ui->SbReplaceText->viewport()->setAutoFillBackground(false);
   ui->SbReplaceTextContent->setAutoFillBackground(false);
 
-  // The banner's page is set up now, while the window has no native window yet: a page
-  // set up later, from the event loop after the first show, makes Qt re-create the
-  // window for the page's drawing surface and so put it on the screen, even while the
-  // show event holds the help window open.
-  if (auto* view = ui->WebBrowserTop->findChild<QWebEngineView*>()) view->page()->runJavaScript(QString());
+  // The banner's page is set up before the first show, so that it never puts the
+  // window on the screen early, not even while the show event holds the help window open.
+  ui->WebBrowserTop->PreparePage();
 
   PopupMenu1 = new QMenu(this);
   PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
@@ -571,22 +559,23 @@ void TMainForm::LoadSettings() {
   DropErrors([&] {
     if (!FIni) FIni = std::make_unique<profile::IniFile>(FAppDir + "defualt.ini");
     const std::string base = files::homeFolder() + "ZOQSoft/DavaVozevor/";
-    const std::pair<QLineEdit*, std::pair<const char*, std::string>> texts[] = {
-        {ui->EdtPath, {"RECPath", base + "source/"}},
-        {ui->EdtOutput, {"OutputPath", base + "output/"}},
-        {ui->EdtBackupPath, {"BackupPath", base + "bak/"}},
-        {ui->EditOldFileName, {"OldFileName", ""}},
-        {ui->EditNewFileName, {"NewFileName", ""}},
-        {ui->EdtEXT, {"EdtEXT", std::string(kDefaultExtensions)}},
+    const SettingKeys& k = kSettingKeys;
+    const std::pair<QLineEdit*, std::pair<SettingKey, std::string>> texts[] = {
+        {ui->EdtPath, {k.sourceFolder, base + "source/"}},
+        {ui->EdtOutput, {k.outputFolder, base + "output/"}},
+        {ui->EdtBackupPath, {k.backupFolder, base + "bak/"}},
+        {ui->EditOldFileName, {k.oldFileName, ""}},
+        {ui->EditNewFileName, {k.newFileName, ""}},
+        {ui->EdtEXT, {k.extensions, std::string(kDefaultExtensions)}},
     };
     for (const auto& [field, key] : texts)
-      SetFieldText(field, FIni->ReadString("default", key.first, key.second));
-    ui->cbBackupWhenTransfter->setChecked(FIni->ReadBool("default", "BackupWhenT", false));
-    ui->CbCover->setChecked(FIni->ReadBool("default", "CbCover", false));
-    SetActiveTabIndex(FIni->ReadInteger("default", "BatchType", 0));
-    ShowHelpDocWhenRun = FIni->ReadBool("defualt", "ShowHelpDocWhenRun", true);
+      SetFieldText(field, FIni->ReadString(key.first.section, key.first.name, key.second));
+    ui->cbBackupWhenTransfter->setChecked(FIni->ReadBool(k.backupFirst.section, k.backupFirst.name, false));
+    ui->CbCover->setChecked(FIni->ReadBool(k.outputIsSource.section, k.outputIsSource.name, false));
+    SetActiveTabIndex(FIni->ReadInteger(k.batchType.section, k.batchType.name, 0));
+    ShowHelpDocWhenRun = FIni->ReadBool(k.showHelp.section, k.showHelp.name, true);
     for (int i = 1; i <= kPairCount; ++i) {
-      for (auto [kind, slot] : {std::pair{"KeyText", i}, std::pair{"ReplaceText", i + kPairCount}}) {
+      for (auto [kind, slot] : {std::pair{kFindPairFile, i}, std::pair{kReplacePairFile, i + kPairCount}}) {
         const std::string path = PairFile(FAppDir, kind, i);
         PairFileState& state = m_pairFiles[slot - 1];
         if (files::fileExists(path)) state.origin = LoadMemoText(*PairMemo(slot), files::readFile(path));
@@ -594,7 +583,7 @@ void TMainForm::LoadSettings() {
       }
     }
     FCurDir = FieldText(ui->EdtPath);
-    FListIndex = FIni->ReadInteger("default", "curListIndex", 0);
+    FListIndex = FIni->ReadInteger(k.listIndex.section, k.listIndex.name, 0);
     if (FListIndex >= 0 && FListIndex < ui->LbDocList->count())
       ui->LbDocList->setCurrentRow(FListIndex, QItemSelectionModel::NoUpdate);
   });
@@ -603,22 +592,23 @@ void TMainForm::LoadSettings() {
 void TMainForm::SaveSettings() {
   DropErrors([&] {
     if (!FIni) return;
-    FIni->WriteString("default", "RECPath", SettingsText(ui->EdtPath));
-    FIni->WriteString("default", "OutputPath", SettingsText(ui->EdtOutput));
-    FIni->WriteString("default", "OldFileName", SettingsText(ui->EditOldFileName));
-    FIni->WriteString("default", "NewFileName", SettingsText(ui->EditNewFileName));
-    FIni->WriteString("default", "EdtEXT", SettingsText(ui->EdtEXT));
-    FIni->WriteBool("default", "BackupWhenT", ui->cbBackupWhenTransfter->isChecked());
-    FIni->WriteBool("default", "CbCover", ui->CbCover->isChecked());
-    FIni->WriteString("default", "BackupPath", SettingsText(ui->EdtBackupPath));
-    FIni->WriteInteger("default", "BatchType", ActiveTabIndex());
-    FIni->WriteBool("defualt", "ShowHelpDocWhenRun", ShowHelpDocWhenRun);
+    const SettingKeys& k = kSettingKeys;
+    for (const auto& [key, field] :
+         {std::pair{k.sourceFolder, ui->EdtPath}, std::pair{k.outputFolder, ui->EdtOutput},
+          std::pair{k.oldFileName, ui->EditOldFileName}, std::pair{k.newFileName, ui->EditNewFileName},
+          std::pair{k.extensions, ui->EdtEXT}})
+      FIni->WriteString(key.section, key.name, SettingsText(field));
+    FIni->WriteBool(k.backupFirst.section, k.backupFirst.name, ui->cbBackupWhenTransfter->isChecked());
+    FIni->WriteBool(k.outputIsSource.section, k.outputIsSource.name, ui->CbCover->isChecked());
+    FIni->WriteString(k.backupFolder.section, k.backupFolder.name, SettingsText(ui->EdtBackupPath));
+    FIni->WriteInteger(k.batchType.section, k.batchType.name, ActiveTabIndex());
+    FIni->WriteBool(k.showHelp.section, k.showHelp.name, ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
-      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, "KeyText", i), PairFindText(i));
+      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), PairFindText(i));
       if (m_pairFiles[i + kPairCount - 1].reached)
-        files::saveFile(PairFile(FAppDir, "ReplaceText", i), PairReplaceText(i));
+        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), PairReplaceText(i));
     }
-    FIni->WriteInteger("default", "curListIndex", ListCaretIndex());
+    FIni->WriteInteger(k.listIndex.section, k.listIndex.name, ListCaretIndex());
   });
 }
 
@@ -716,8 +706,8 @@ void TMainForm::BtnSelectDirClick() {
 
 void TMainForm::EdtPathKeyDown(int Key) {
   if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
-  ReportErrors([&] {
-    FCurDir = Trimmed(FieldText(ui->EdtPath));
+  msgbox::ReportErrors([&] {
+    FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
     RefreshFileList();
     if (ui->CbCover->isChecked()) ui->EdtOutput->setText(ui->EdtPath->text());
   });
@@ -725,7 +715,7 @@ void TMainForm::EdtPathKeyDown(int Key) {
 
 void TMainForm::EdtPathExit() {
   DropErrors([&] {
-    FCurDir = Trimmed(FieldText(ui->EdtPath));
+    FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
     if (files::folderExists(FCurDir)) {
       RefreshFileList();
     } else {
@@ -754,7 +744,7 @@ void TMainForm::LbDocListCaretMoved() {
 }
 
 void TMainForm::LbDocListDblClick() {
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     const int caret = ListCaretIndex();
     if (caret < 0) return;
     OpenPathOrUrl(FCurDir + "/" + ListItemText(caret));
@@ -788,7 +778,7 @@ void TMainForm::N2Click() {
 }
 
 void TMainForm::CbCoverClick() {
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     if (ui->CbCover->isChecked()) SetFieldText(ui->EdtOutput, NormalizeFolderPath(FieldText(ui->EdtPath)));
   });
 }
@@ -921,7 +911,7 @@ void TMainForm::SpeedButton1Click() {
 }
 
 void TMainForm::FindDialog1Find(FindDialog* Sender) {
-  ReportErrors([&] {
+  msgbox::ReportErrors([&] {
     FlushOutput();
     FindDialog::Options options = Sender->options();
     const QString shown = Sender->FindText();

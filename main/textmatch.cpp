@@ -5,13 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-std::string_view TrimControlChars(std::string_view text) {
-  auto isControl = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!text.empty() && isControl(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isControl(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool CharStarts::surelyStart(std::size_t pos) const {
   if (pos == 0) return true;
   // An ASCII byte is never the first byte of a longer character, so one ends before pos.

@@ -8,10 +8,6 @@
 
 #include "platform/codepage.h"
 
-// The text without the bytes of code 0 to 32 (blanks, tabs, line ends, other control
-// characters) at either end.
-std::string_view TrimControlChars(std::string_view text);
-
 // The character starts of a text, for a scan that asks about ever later positions.
 // The walk from one known character start to the next only moves forward, so the
 // whole scan walks the text at most once, whatever the number of candidate matches.

@@ -183,3 +183,5 @@ std::optional<QString> WebBrowser::BodyHtml() const { return m_impl->body; }
 void WebBrowser::setLoadTimeoutMs(int ms) {
   m_impl->loadTimer.setInterval(ms > 0 ? ms : kDefaultLoadTimeoutMs);
 }
+
+void WebBrowser::PreparePage() { m_impl->view->page()->runJavaScript(QString()); }

@@ -26,6 +26,10 @@ class WebBrowser final : public QWidget {
 
   // Every load is given up after this long and then completes as a failed one.
   void setLoadTimeoutMs(int ms);
+  // Sets up the page's drawing surface now. Call it while the window that holds the
+  // browser has no native window yet: a page set up later, from the event loop after
+  // the first show, makes Qt re-create that window and so put it on the screen.
+  void PreparePage();
 
  signals:
   // After every completed navigation, successful or not (an error page included),

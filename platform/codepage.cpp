@@ -172,6 +172,10 @@ std::string convert(iconv_t cd, std::string_view text, SkipRule skip, bool* lost
   return out;
 }
 
+void lowerLetter(char& c) {
+  if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
 }  // namespace
 
 std::size_t utf8CharLength(std::string_view text, std::size_t pos) { return utf8SequenceLength(text, pos); }
@@ -244,9 +248,15 @@ std::string asciiLower(std::string_view bytes, CodePage cp) {
   std::string out(bytes);
   for (std::size_t pos = 0; pos < out.size();) {
     std::size_t len = charLength(cp, out, pos);
-    if (len == 1 && out[pos] >= 'A' && out[pos] <= 'Z') out[pos] = static_cast<char>(out[pos] - 'A' + 'a');
+    if (len == 1) lowerLetter(out[pos]);
     pos += len;
   }
+  return out;
+}
+
+std::string asciiLowerBytes(std::string_view bytes) {
+  std::string out(bytes);
+  for (char& c : out) lowerLetter(c);
   return out;
 }
 

@@ -47,5 +47,8 @@ inline std::string fromUtf8(std::string_view utf8) { return fromUtf8(utf8, syste
 // Single-byte letters A to Z made a to z; double-byte characters copied unchanged.
 std::string asciiLower(std::string_view bytes, CodePage cp);
 inline std::string asciiLower(std::string_view bytes) { return asciiLower(bytes, systemCodePage()); }
+// Every byte from 'A' to 'Z' made 'a' to 'z', also where it is the second byte of a
+// double-byte character: for a text that is only searched for plain ASCII words.
+std::string asciiLowerBytes(std::string_view bytes);
 
 }  // namespace codepage

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <exception>
+
+#include "errors.h"
+#include "qtext.h"
 
 namespace msgbox {
 namespace {
@@ -39,6 +43,19 @@ void ShowError(const QString& text) {
   }
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, owner());
   box.exec();
+}
+
+void ShowCurrentError() noexcept {
+  DropErrors([] {
+    try {
+      throw;
+    } catch (const std::exception& e) {
+      ShowError(toQString(e.what()));
+      return;
+    } catch (...) {
+    }
+    ShowError(QStringLiteral("未知错误"));
+  });
 }
 
 }  // namespace msgbox

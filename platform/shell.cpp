@@ -12,6 +12,9 @@
 #include <string_view>
 #include <thread>
 
+#include "codepage.h"
+#include "files.h"
+
 extern char** environ;
 
 namespace shell {
@@ -86,7 +89,21 @@ bool startDetached(const std::vector<std::string>& argv) {
 
 void openWithDefault(const std::string& target) { startDetached({"xdg-open", safeArgument(target)}); }
 
-void openFolder(const std::string& folder) { startDetached({"xdg-open", safeArgument(folder)}); }
+void openAddress(const std::string& address) {
+  openWithDefault(address.find("://") == std::string::npos ? "http://" + address : address);
+}
+
+bool looksLocal(std::string_view text) {
+  return text.find(':') != std::string_view::npos || text.starts_with('/');
+}
+
+void openPathOrAddress(const std::string& target) {
+  // The scheme is looked for anywhere and in any case, so "HTTP://X" opens unchanged.
+  const std::string test = codepage::asciiLowerBytes(target);
+  const bool opened = test.find("http:") != std::string::npos || test.find("https:") != std::string::npos ||
+                      !looksLocal(test) || files::folderExists(target) || files::fileExists(target);
+  if (opened) openWithDefault(looksLocal(target) ? target : "http://" + target);
+}
 
 void openInTextEditor(const std::string& file) {
   for (std::string_view editor : TextEditors) {

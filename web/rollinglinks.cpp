@@ -3,6 +3,7 @@
 #include "common/globalparam.h"
 #include "main/commatext.h"
 #include "platform/codepage.h"
+#include "platform/shell.h"
 #include "web/webserver.h"
 
 std::string BuiltInLinkCaption() { return codepage::fromUtf8("ZOQ软件最新下载"); }
@@ -43,7 +44,7 @@ RollStep TurnRollingLinks() {
 
 bool IsOpenableRollingTarget(std::string_view target) {
   if (IsWebAddress(target)) return true;
-  return target.find(':') == std::string_view::npos && !(target.size() > 0 && target.front() == '/');
+  return !shell::looksLocal(target);
 }
 
 void OpenRollingLink(int tag) {
