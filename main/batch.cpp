@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -530,8 +531,22 @@ BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, 
                               const std::optional<std::string>& backupFolder, unsigned threads) {
   BatchResult result;
   try {
-    const std::vector<CollectedFile> batch = CollectTree(sourceFolder, extText);
-    if (threads > 1 && batch.size() > 1 && !(backupFolder && backupFolderInBatch(batch, *backupFolder))) {
+    std::vector<CollectedFile> batch;
+    bool oneAfterAnother = threads <= 1;
+    if (oneAfterAnother) {
+      batch = CollectTree(sourceFolder, extText);
+    } else {
+      // A large tree takes a while to collect: the window keeps answering meanwhile, so
+      // the collection works on copies of what events may change (the current folder).
+      auto collected = std::async(std::launch::async, [&, folder = sourceFolder, ext = std::string(extText)] {
+        batch = CollectTree(folder, ext);
+        return batch.size() < 2 || (backupFolder && backupFolderInBatch(batch, *backupFolder));
+      });
+      while (collected.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        host.processEvents();
+      oneAfterAnother = collected.get();
+    }
+    if (!oneAfterAnother) {
       ParallelTreeReplace parallel(host, batch, backupFolder, std::min<std::size_t>(threads, batch.size()));
       result.failed = parallel.run();
     } else {
