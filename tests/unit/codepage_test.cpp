@@ -114,6 +114,9 @@ TEST(CodePage, AsciiLowerLeavesDoubleByteCharacters) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(codepage::asciiLower(c.text, c.cp), c.expected);
   }
+  // The byte-wise form lowers every byte in A to Z, trail bytes too, and nothing else.
+  EXPECT_EQ(codepage::asciiLowerBytes(std::string("\x81\x41\x81\x57") + "ABC.TXT@[`{"),
+            std::string("\x81\x61\x81\x77") + "abc.txt@[`{");
 }
 
 TEST(CodePage, ChineseTextRoundTrips) {
