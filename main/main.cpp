@@ -245,6 +245,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
 TMainForm::~TMainForm() {
   m_destroying = true;
   FormDestroy();
+  // The replace pane deletes the memos after this object's members are gone; a change
+  // they make on the way out must not reach the text cache.
+  for (const Pair& pair : FPairs)
+    for (QObject* memo : {static_cast<QObject*>(pair.findMemo), static_cast<QObject*>(pair.replaceMemo)})
+      if (memo) memo->disconnect(this);
 }
 
 void TMainForm::BindEvents() {
@@ -305,9 +310,7 @@ void TMainForm::FormCreate() {
     FAppDir = files::programFolder();
     setWindowTitle(QStringLiteral("ZOQ文本批量代替1.5"));
     const int W = ui->SbReplaceText->width() / 2 - 20;
-    FControls[0] = new QPixmap;
-    LoadBitmapResource(*std::get<QPixmap*>(FControls[0]), QStringLiteral("toolbuttons"),
-                       QStringLiteral("bmp"));
+    LoadBitmapResource(FTabStrip, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
     BuildPairs();
     FitPairs(W);
     CreateRollingLinkList();
@@ -325,6 +328,7 @@ void TMainForm::FormCreate() {
 void TMainForm::BuildPairs() {
   QWidget* pane = ui->SbReplaceTextContent;
   for (int i = 1; i <= kPairCount; ++i) {
+    Pair& pair = FPairs[i - 1];
     for (bool replace : {false, true}) {
       auto* box = new QGroupBox(replace ? QStringLiteral("代替的文本") : QStringLiteral("原来的文本"), pane);
       box->setObjectName(QStringLiteral("%1%2").arg(replace ? "ReplaceBox" : "FindBox").arg(i));
@@ -337,10 +341,10 @@ void TMainForm::BuildPairs() {
       box->setGeometry(replace ? 0 : 2, (i - 1) * kPairHeight, 0, kPairHeight);
       alignlayout::apply(box);
       box->show();
-      const int slot = replace ? i + 3 : i;
-      FControls[slot] = memo;
+      const int slot = replace ? i + kPairCount : i;
       connect(memo, &QPlainTextEdit::textChanged, this, [this, slot] { m_memoText[slot - 1].reset(); });
-      FControls[replace ? i + 9 : i + 6] = box;
+      (replace ? pair.replaceBox : pair.findBox) = box;
+      (replace ? pair.replaceMemo : pair.findMemo) = memo;
     }
   }
 }
@@ -368,13 +372,12 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormResize() {
   DropErrors([&] {
-    if (!std::holds_alternative<QWidget*>(FControls[kPairCount * 4])) return;
+    if (!ReplaceBox(kPairCount)) return;
     const int W = ui->SbReplaceText->width() / 2 - 20;
     FitPairs(W);
-    auto* fresh = new QPixmap;
-    LoadBitmapResource(*fresh, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
-    if (auto* old = std::get_if<QPixmap*>(&FControls[0])) delete *old;
-    FControls[0] = fresh;
+    QPixmap fresh;
+    LoadBitmapResource(fresh, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
+    FTabStrip = fresh;
     ui->PageControl1->tabBar()->update();
     RefitBanner();
   });
@@ -382,8 +385,7 @@ void TMainForm::FormResize() {
 
 void TMainForm::PageControl1DrawTab(QPainter& canvas, int, const QRect&, bool) {
   DropErrors([&] {
-    if (auto* picture = std::get_if<QPixmap*>(&FControls[0]); picture && !(*picture)->isNull())
-      canvas.drawPixmap(0, 0, **picture);
+    if (!FTabStrip.isNull()) canvas.drawPixmap(0, 0, FTabStrip);
   });
 }
 
@@ -410,14 +412,6 @@ void TMainForm::FormDestroy() {
   DropErrors([&] {
     SaveSettings();
     FWorkList.reset();
-    if (auto* picture = std::get_if<QPixmap*>(&FControls[0])) delete *picture;
-    FControls[0] = std::monostate{};
-    for (int i = 1; i <= kPairCount; ++i) {
-      for (int slot : {i, i + 3}) {
-        if (auto* memo = std::get_if<QWidget*>(&FControls[slot])) delete *memo;
-        FControls[slot] = std::monostate{};
-      }
-    }
     OpenExitPage();
   });
 }
@@ -442,23 +436,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // Pairs, output pane, status strip, file list: what the batches read and report
 
-QWidget* TMainForm::PairSlot(int pair, int offset) const {
-  if (pair < 1 || pair > kPairCount) return nullptr;
-  auto* widget = std::get_if<QWidget*>(&FControls[pair + offset]);
-  return widget ? *widget : nullptr;
+const TMainForm::Pair* TMainForm::PairAt(int pair) const {
+  return pair >= 1 && pair <= kPairCount ? &FPairs[pair - 1] : nullptr;
 }
 
 QPlainTextEdit* TMainForm::FindMemo(int pair) const {
-  return static_cast<QPlainTextEdit*>(PairSlot(pair, 0));
+  return PairAt(pair) ? PairAt(pair)->findMemo : nullptr;
 }
 
 QPlainTextEdit* TMainForm::ReplaceMemo(int pair) const {
-  return static_cast<QPlainTextEdit*>(PairSlot(pair, 3));
+  return PairAt(pair) ? PairAt(pair)->replaceMemo : nullptr;
 }
 
-QGroupBox* TMainForm::FindBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 6)); }
+QGroupBox* TMainForm::FindBox(int pair) const { return PairAt(pair) ? PairAt(pair)->findBox : nullptr; }
 
-QGroupBox* TMainForm::ReplaceBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 9)); }
+QGroupBox* TMainForm::ReplaceBox(int pair) const { return PairAt(pair) ? PairAt(pair)->replaceBox : nullptr; }
 
 QPlainTextEdit* TMainForm::PairMemo(int slot) const {
   return slot > kPairCount ? ReplaceMemo(slot - kPairCount) : FindMemo(slot);

@@ -4,13 +4,13 @@
 // its search, the status strip, the banner and the rolling labels. Its behaviour sits
 // in event handlers named after their controls; texts are code-page byte strings.
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "main/batch.h"
@@ -29,7 +29,6 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPainter;
-class QPixmap;
 class QPlainTextEdit;
 class QTimer;
 class TFrmDirSelect;
@@ -148,8 +147,15 @@ class TMainForm final : public QWidget, public BatchHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The widget in slot pair + offset of FControls; null before the pairs are built.
-  QWidget* PairSlot(int pair, int offset) const;
+  // One find/replace pair: its two memos and the boxes around them. The replace pane
+  // owns the widgets; all four are null before the pairs are built.
+  struct Pair {
+    QGroupBox* findBox = nullptr;
+    QPlainTextEdit* findMemo = nullptr;
+    QGroupBox* replaceBox = nullptr;
+    QPlainTextEdit* replaceMemo = nullptr;
+  };
+  const Pair* PairAt(int pair) const;  // null outside 1 to 3
   void BuildPairs();
   void FitPairs(int W);
   void BindEvents();
@@ -180,7 +186,8 @@ class TMainForm final : public QWidget, public BatchHost {
   // cleared or replaced: a line at a time, the pane's layout would cost more than the
   // files.
   void FlushOutput();
-  // The pair memo in FControls slot 1 to 6 and its text, converted once per change.
+  // Pair memo 1 to 6 (the find memos, then the replacement memos) and its text,
+  // converted once per change.
   QPlainTextEdit* PairMemo(int slot) const;
   struct MemoTextCache {
     codepage::CodePage codePage;
@@ -212,9 +219,8 @@ class TMainForm final : public QWidget, public BatchHost {
   int FListIndex = 0;
   std::string FCurDir;
   std::unique_ptr<profile::IniFile> FIni;
-  // Slot 0 the tab-strip picture; 1-3 the find memos, 4-6 the replacement memos, 7-9
-  // and 10-12 the boxes around them.
-  std::array<std::variant<std::monostate, QPixmap*, QWidget*>, 13> FControls;
+  QPixmap FTabStrip;  // drawn over the tab row instead of the tabs
+  std::array<Pair, 3> FPairs;
 
   bool m_noActiveTab = false;
   bool m_refilling = false;
@@ -222,9 +228,9 @@ class TMainForm final : public QWidget, public BatchHost {
   // Since the batch loops last let pending events run.
   QElapsedTimer m_sinceEvents;
   std::vector<std::string> m_pendingOutput;
-  // The pair memos' texts (slots 1-6) as last converted; reset when a memo changes.
+  // The pair memos' texts (memos 1-6) as last converted; reset when a memo changes.
   mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
-  // What the load did with each pair file (slots 1-6). A file that the load never got
+  // What the load did with each pair file (memos 1-6). A file that the load never got
   // to, because an earlier one could not be read, is left as it is at the end; a file
   // that was read gives back its own bytes while its memo shows them unchanged.
   struct PairFileState {
