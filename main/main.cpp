@@ -469,22 +469,22 @@ const TMainForm::MemoTextCache& TMainForm::CachedMemoText(int slot) const {
   return *cached;
 }
 
-std::string TMainForm::PairFindText(int pair) const {
+std::string TMainForm::findText(int pair) {
   return FindMemo(pair) ? CachedMemoText(pair).text : std::string();
 }
 
-std::string TMainForm::PairReplaceText(int pair) const {
+std::string TMainForm::replaceText(int pair) {
   return ReplaceMemo(pair) ? CachedMemoText(pair + kPairCount).text : std::string();
 }
 
-int TMainForm::ListItemCount() const { return ui->LbDocList->count(); }
+int TMainForm::itemCount() { return ui->LbDocList->count(); }
 
-bool TMainForm::ListItemSelected(int index) const {
+bool TMainForm::itemSelected(int index) {
   const QListWidgetItem* item = ui->LbDocList->item(index);
   return item && item->isSelected();
 }
 
-std::string TMainForm::ListItemText(int index) const {
+std::string TMainForm::itemText(int index) {
   const QListWidgetItem* item = ui->LbDocList->item(index);
   return item ? item->data(kNameRole).toByteArray().toStdString() : std::string();
 }
@@ -496,7 +496,7 @@ void TMainForm::AddOutputLine(std::string_view line) {
   AddMemoLine(*ui->MemoHint, line);
 }
 
-void TMainForm::ClearOutput() {
+void TMainForm::clearOutput() {
   m_pendingOutput.clear();
   ui->MemoHint->clear();
 }
@@ -507,11 +507,11 @@ void TMainForm::FlushOutput() {
   AddMemoLines(*ui->MemoHint, lines);
 }
 
-void TMainForm::SetStatusText(std::string_view text) { ui->LbHint->setText(toQString(text)); }
+void TMainForm::setStatus(std::string_view text) { ui->LbHint->setText(toQString(text)); }
 
 void TMainForm::SetProgressVisible(bool visible) { ui->ProgressBar1->setVisible(visible); }
 
-void TMainForm::ProgressStep() {
+void TMainForm::progressStep() {
   QProgressBar* bar = ui->ProgressBar1;
   const int range = bar->maximum() - bar->minimum();
   int next = bar->value() + 10;
@@ -596,9 +596,9 @@ void TMainForm::SaveSettings() {
     FIni->WriteInteger(k.batchType.section, k.batchType.name, ActiveTabIndex());
     FIni->WriteBool(k.showHelp.section, k.showHelp.name, ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
-      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), PairFindText(i));
+      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), findText(i));
       if (m_pairFiles[i + kPairCount - 1].reached)
-        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), PairReplaceText(i));
+        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), replaceText(i));
     }
     FIni->WriteInteger(k.listIndex.section, k.listIndex.name, ListCaretIndex());
   });
@@ -723,7 +723,7 @@ void TMainForm::LbDocListClick() {
     FlushOutput();
     const int caret = ListCaretIndex();
     if (caret < 0) return;
-    const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + ListItemText(caret);
+    const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + itemText(caret);
     ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(pathToQString(path)));
     SetMemoText(*ui->MemoHint, files::readFile(path));
   });
@@ -739,7 +739,7 @@ void TMainForm::LbDocListDblClick() {
   msgbox::ReportErrors([&] {
     const int caret = ListCaretIndex();
     if (caret < 0) return;
-    OpenPathOrUrl(FCurDir + "/" + ListItemText(caret));
+    OpenPathOrUrl(FCurDir + "/" + itemText(caret));
   });
 }
 
@@ -765,7 +765,7 @@ void TMainForm::N2Click() {
       ui->LbDocList->setFocus();
       return;
     }
-    shell::openInTextEditor(FCurDir + "/" + ListItemText(caret));
+    shell::openInTextEditor(FCurDir + "/" + itemText(caret));
   });
 }
 
@@ -948,7 +948,7 @@ void TMainForm::BtnDavaVozevorClick() {
     if (!FCurDir.empty()) result = ReplaceSelectedFiles(*this, FCurDir, backupFolder);
     if (!result.finished) return;
     FLastBatchMode = 1;
-    SetStatusText(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
+    setStatus(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
     SetProgressVisible(false);
     LbDocListClick();
   });
@@ -973,7 +973,7 @@ void TMainForm::BtnDirDavaVozevorClick() {
     const BatchResult result = ReplaceFolderTree(*this, FCurDir, FieldText(ui->EdtEXT), backupFolder);
     if (!result.finished) return;
     FLastBatchMode = 2;
-    SetStatusText(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
+    setStatus(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
     SetProgressVisible(false);
   });
 }
@@ -1055,30 +1055,21 @@ void TMainForm::Button3Click() {
     const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
-    if (PatternReplaceFiles(*this, batch, backupFolder).finished)
-      SetStatusText(CodePageText(PatternDoneStatus));
+    if (PatternReplaceFiles(*this, batch, backupFolder).finished) setStatus(CodePageText(PatternDoneStatus));
   });
 }
 
 // The renames write no status of their own; only failed moves are worth one.
 void TMainForm::ShowRenameFailures(const BatchResult& result) {
-  if (result.failed > 0) SetStatusText(EndStatus({}, RenameFailedStatus, result.failed));
+  if (result.failed > 0) setStatus(EndStatus({}, RenameFailedStatus, result.failed));
 }
 
-// The batch loops see the window through these.
-std::string TMainForm::findText(int pair) { return PairFindText(pair); }
-std::string TMainForm::replaceText(int pair) { return PairReplaceText(pair); }
+// What only the batch loops ask and report.
 bool TMainForm::pairRepresentable(int pair) {
   return FindMemo(pair) && ReplaceMemo(pair) && !CachedMemoText(pair).lost &&
          !CachedMemoText(pair + kPairCount).lost;
 }
-int TMainForm::itemCount() { return ListItemCount(); }
-bool TMainForm::itemSelected(int index) { return ListItemSelected(index); }
-std::string TMainForm::itemText(int index) { return ListItemText(index); }
-void TMainForm::progressStep() { ProgressStep(); }
 void TMainForm::addOutputLine(std::string_view line) { m_pendingOutput.emplace_back(line); }
-void TMainForm::clearOutput() { ClearOutput(); }
-void TMainForm::setStatus(std::string_view text) { SetStatusText(text); }
 void TMainForm::processEvents() {
   // Pending events run between files, but at most every 50 ms: painting the pane and the
   // status line after each of many small files would take longer than the files, and

@@ -62,19 +62,20 @@ class TMainForm final : public QWidget, public BatchHost {
   QGroupBox* FindBox(int pair) const;
   QGroupBox* ReplaceBox(int pair) const;
 
-  // What the batches read and report, in code-page bytes.
-  std::string PairFindText(int pair) const;  // untrimmed, lines joined by CR LF
-  std::string PairReplaceText(int pair) const;
-  int ListItemCount() const;
-  bool ListItemSelected(int index) const;  // false beyond the list
-  std::string ListItemText(int index) const;
+  // What the batches read and report, in code-page bytes; the batch loops see the
+  // window through the same calls.
+  std::string findText(int pair) override;  // untrimmed, lines joined by CR LF
+  std::string replaceText(int pair) override;
+  int itemCount() override;
+  bool itemSelected(int index) override;  // false beyond the list
+  std::string itemText(int index) override;
   int ListCaretIndex() const;  // -1 without a caret item
   void AddOutputLine(std::string_view line);
-  void ClearOutput();
-  void SetStatusText(std::string_view text);
+  void clearOutput() override;
+  void setStatus(std::string_view text) override;
   // The progress bar runs from 0 to 100 in steps of 10 and starts over past the end.
   void SetProgressVisible(bool visible);
-  void ProgressStep();
+  void progressStep() override;
   // The active tab, -1 while none is (a stored tab index other than 0 or 1).
   int ActiveTabIndex() const;
   void SetActiveTabIndex(int index);
@@ -196,17 +197,9 @@ class TMainForm final : public QWidget, public BatchHost {
   };
   const MemoTextCache& CachedMemoText(int slot) const;
 
-  // What the batch loops read from the controls and report to them.
-  std::string findText(int pair) override;
-  std::string replaceText(int pair) override;
+  // What only the batch loops ask and report.
   bool pairRepresentable(int pair) override;
-  int itemCount() override;
-  bool itemSelected(int index) override;
-  std::string itemText(int index) override;
-  void progressStep() override;
   void addOutputLine(std::string_view line) override;
-  void clearOutput() override;
-  void setStatus(std::string_view text) override;
   void processEvents() override;
 
   std::unique_ptr<Ui::TMainForm> ui;
