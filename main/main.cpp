@@ -36,6 +36,7 @@
 #include "dialogs/dirselect.h"
 #include "main/batch.h"
 #include "main/operationlock.h"
+#include "main/outputpane.h"
 #include "main/panesearch.h"
 #include "main/worktext.h"
 #include "platform/alignlayout.h"
@@ -175,6 +176,7 @@ constexpr int kNameRole = Qt::UserRole;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMainForm>()) {
   setFont(SongTi(13));
   ui->setupUi(this);
+  FOutput = std::make_unique<OutputPane>(*ui->MemoHint);
 
   SetBackground(this, QPalette::Window, kWindowColour);
   setAutoFillBackground(true);
@@ -491,21 +493,9 @@ std::string TMainForm::itemText(int index) {
 
 int TMainForm::ListCaretIndex() const { return ui->LbDocList->currentRow(); }
 
-void TMainForm::AddOutputLine(std::string_view line) {
-  FlushOutput();
-  AddMemoLine(*ui->MemoHint, line);
-}
+void TMainForm::AddOutputLine(std::string_view line) { FOutput->addLine(line); }
 
-void TMainForm::clearOutput() {
-  m_pendingOutput.clear();
-  ui->MemoHint->clear();
-}
-
-void TMainForm::FlushOutput() {
-  if (m_pendingOutput.empty()) return;
-  const std::vector<std::string> lines = std::exchange(m_pendingOutput, {});
-  AddMemoLines(*ui->MemoHint, lines);
-}
+void TMainForm::clearOutput() { FOutput->clear(); }
 
 void TMainForm::setStatus(std::string_view text) { ui->LbHint->setText(toQString(text)); }
 
@@ -720,12 +710,11 @@ void TMainForm::EdtPathExit() {
 
 void TMainForm::LbDocListClick() {
   DropErrors([&] {
-    FlushOutput();
     const int caret = ListCaretIndex();
     if (caret < 0) return;
     const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + itemText(caret);
     ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(pathToQString(path)));
-    SetMemoText(*ui->MemoHint, files::readFile(path));
+    FOutput->setText(files::readFile(path));
   });
 }
 
@@ -904,17 +893,16 @@ void TMainForm::SpeedButton1Click() {
 
 void TMainForm::FindDialog1Find(FindDialog* Sender) {
   msgbox::ReportErrors([&] {
-    FlushOutput();
     FindDialog::Options options = Sender->options();
     const QString shown = Sender->FindText();
     const std::string find = fromControlText(shown);
     const PaneSearchResult result =
-        SearchPane(MemoText(*ui->MemoHint), find, FFindPos, options.testFlag(FindDialog::FindNext));
+        SearchPane(FOutput->text(), find, FFindPos, options.testFlag(FindDialog::FindNext));
     options.setFlag(FindDialog::FindNext, result.findNext);
     Sender->setOptions(options);
     FFindPos = result.findPos;
     if (FFindPos > 0) {
-      SelectMemoBytes(*ui->MemoHint, static_cast<std::size_t>(FFindPos - 1), find.size());
+      FOutput->selectBytes(static_cast<std::size_t>(FFindPos - 1), find.size());
       activateWindow();
       ui->MemoHint->setFocus();
       return;
@@ -935,7 +923,7 @@ void TMainForm::RunOperation(F&& body) {
   if (!lock) return;
   m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors(body);
-  DropErrors([&] { FlushOutput(); });
+  DropErrors([&] { FOutput->flush(); });
 }
 
 void TMainForm::BtnDavaVozevorClick() {
@@ -1069,13 +1057,13 @@ bool TMainForm::pairRepresentable(int pair) {
   return FindMemo(pair) && ReplaceMemo(pair) && !CachedMemoText(pair).lost &&
          !CachedMemoText(pair + kPairCount).lost;
 }
-void TMainForm::addOutputLine(std::string_view line) { m_pendingOutput.emplace_back(line); }
+void TMainForm::addOutputLine(std::string_view line) { FOutput->queueLine(line); }
 void TMainForm::processEvents() {
   // Pending events run between files, but at most every 50 ms: painting the pane and the
   // status line after each of many small files would take longer than the files, and
   // 50 ms leaves room for one file before the window has to answer again.
   if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 50) return;
-  FlushOutput();
+  FOutput->flush();
   QCoreApplication::processEvents();
   m_sinceEvents.start();
 }

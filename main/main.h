@@ -24,6 +24,7 @@ namespace profile {
 class IniFile;
 }
 class FindDialog;
+class OutputPane;
 class QAction;
 class QGroupBox;
 class QLabel;
@@ -182,11 +183,6 @@ class TMainForm final : public QWidget, public BatchHost {
   // puts the output lines it left pending into the pane at its end.
   template <class F>
   void RunOperation(F&& body);
-  // The batch loops' output lines wait here and reach the pane in one edit before
-  // pending events run, at the end of the operation, and before the pane is read,
-  // cleared or replaced: a line at a time, the pane's layout would cost more than the
-  // files.
-  void FlushOutput();
   // Pair memo 1 to 6 (the find memos, then the replacement memos) and its text,
   // converted once per change.
   QPlainTextEdit* PairMemo(int slot) const;
@@ -220,7 +216,9 @@ class TMainForm final : public QWidget, public BatchHost {
   bool m_mouseOnList = false;
   // Since the batch loops last let pending events run.
   QElapsedTimer m_sinceEvents;
-  std::vector<std::string> m_pendingOutput;
+  // The batch loops' lines reach the pane before pending events run and at the end of
+  // the operation.
+  std::unique_ptr<OutputPane> FOutput;
   // The pair memos' texts (memos 1-6) as last converted; reset when a memo changes.
   mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
   // What the load did with each pair file (memos 1-6). A file that the load never got
