@@ -377,9 +377,6 @@ void TMainForm::FormResize() {
     if (!ReplaceBox(kPairCount)) return;
     const int W = ui->SbReplaceText->width() / 2 - 20;
     FitPairs(W);
-    QPixmap fresh;
-    LoadBitmapResource(fresh, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
-    FTabStrip = fresh;
     ui->PageControl1->tabBar()->update();
     RefitBanner();
   });
@@ -413,7 +410,6 @@ void TMainForm::FormDestroy() {
   });
   DropErrors([&] {
     SaveSettings();
-    FWorkList.reset();
     OpenExitPage();
   });
 }
@@ -565,9 +561,8 @@ void TMainForm::LoadSettings() {
       }
     }
     FCurDir = FieldText(ui->EdtPath);
+    // The refill that follows the load puts the caret there.
     FListIndex = FIni->ReadInteger(k.listIndex.section, k.listIndex.name, 0);
-    if (FListIndex >= 0 && FListIndex < ui->LbDocList->count())
-      ui->LbDocList->setCurrentRow(FListIndex, QItemSelectionModel::NoUpdate);
   });
 }
 
@@ -667,9 +662,7 @@ std::string TMainForm::GetSourceFolder() {
 void TMainForm::BtnOpenDirClick() {
   DropErrors([&] {
     const std::string folder = GetSourceFolder();
-    if (folder.empty()) return;
-    FCurDir = folder;
-    OpenFolderInExplorer(FCurDir);
+    if (!folder.empty()) OpenFolderInExplorer(folder);
   });
 }
 
