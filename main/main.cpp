@@ -176,7 +176,7 @@ constexpr int kNameRole = Qt::UserRole;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMainForm>()) {
   setFont(SongTi(13));
   ui->setupUi(this);
-  FOutput = std::make_unique<OutputPane>(*ui->MemoHint);
+  m_output = std::make_unique<OutputPane>(*ui->MemoHint);
 
   SetBackground(this, QPalette::Window, kWindowColour);
   setAutoFillBackground(true);
@@ -249,7 +249,7 @@ TMainForm::~TMainForm() {
   FormDestroy();
   // The replace pane deletes the memos after this object's members are gone; a change
   // they make on the way out must not reach the text cache.
-  for (const Pair& pair : FPairs)
+  for (const Pair& pair : m_pairs)
     for (QObject* memo : {static_cast<QObject*>(pair.findMemo), static_cast<QObject*>(pair.replaceMemo)})
       if (memo) memo->disconnect(this);
 }
@@ -312,7 +312,7 @@ void TMainForm::FormCreate() {
     FAppDir = files::programFolder();
     setWindowTitle(QStringLiteral("ZOQ文本批量代替1.5"));
     const int W = ui->SbReplaceText->width() / 2 - 20;
-    LoadBitmapResource(FTabStrip, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
+    LoadBitmapResource(m_tabStrip, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
     BuildPairs();
     FitPairs(W);
     CreateRollingLinkList();
@@ -330,7 +330,7 @@ void TMainForm::FormCreate() {
 void TMainForm::BuildPairs() {
   QWidget* pane = ui->SbReplaceTextContent;
   for (int i = 1; i <= kPairCount; ++i) {
-    Pair& pair = FPairs[i - 1];
+    Pair& pair = m_pairs[i - 1];
     for (bool replace : {false, true}) {
       auto* box = new QGroupBox(replace ? QStringLiteral("代替的文本") : QStringLiteral("原来的文本"), pane);
       box->setObjectName(QStringLiteral("%1%2").arg(replace ? "ReplaceBox" : "FindBox").arg(i));
@@ -384,7 +384,7 @@ void TMainForm::FormResize() {
 
 void TMainForm::PageControl1DrawTab(QPainter& canvas, int, const QRect&, bool) {
   DropErrors([&] {
-    if (!FTabStrip.isNull()) canvas.drawPixmap(0, 0, FTabStrip);
+    if (!m_tabStrip.isNull()) canvas.drawPixmap(0, 0, m_tabStrip);
   });
 }
 
@@ -435,7 +435,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 // Pairs, output pane, status strip, file list: what the batches read and report
 
 const TMainForm::Pair* TMainForm::PairAt(int pair) const {
-  return pair >= 1 && pair <= kPairCount ? &FPairs[pair - 1] : nullptr;
+  return pair >= 1 && pair <= kPairCount ? &m_pairs[pair - 1] : nullptr;
 }
 
 QPlainTextEdit* TMainForm::FindMemo(int pair) const {
@@ -489,9 +489,9 @@ std::string TMainForm::itemText(int index) {
 
 int TMainForm::ListCaretIndex() const { return ui->LbDocList->currentRow(); }
 
-void TMainForm::AddOutputLine(std::string_view line) { FOutput->addLine(line); }
+void TMainForm::AddOutputLine(std::string_view line) { m_output->addLine(line); }
 
-void TMainForm::clearOutput() { FOutput->clear(); }
+void TMainForm::clearOutput() { m_output->clear(); }
 
 void TMainForm::setStatus(std::string_view text) { ui->LbHint->setText(toQString(text)); }
 
@@ -707,7 +707,7 @@ void TMainForm::LbDocListClick() {
     if (caret < 0) return;
     const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + itemText(caret);
     ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(pathToQString(path)));
-    FOutput->setText(files::readFile(path));
+    m_output->setText(files::readFile(path));
   });
 }
 
@@ -890,12 +890,12 @@ void TMainForm::FindDialog1Find(FindDialog* Sender) {
     const QString shown = Sender->FindText();
     const std::string find = fromControlText(shown);
     const PaneSearchResult result =
-        SearchPane(FOutput->text(), find, FFindPos, options.testFlag(FindDialog::FindNext));
+        SearchPane(m_output->text(), find, FFindPos, options.testFlag(FindDialog::FindNext));
     options.setFlag(FindDialog::FindNext, result.findNext);
     Sender->setOptions(options);
     FFindPos = result.findPos;
     if (FFindPos > 0) {
-      FOutput->selectBytes(static_cast<std::size_t>(FFindPos - 1), find.size());
+      m_output->selectBytes(static_cast<std::size_t>(FFindPos - 1), find.size());
       activateWindow();
       ui->MemoHint->setFocus();
       return;
@@ -916,7 +916,7 @@ void TMainForm::RunOperation(F&& body) {
   if (!lock) return;
   m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors(body);
-  DropErrors([&] { FOutput->flush(); });
+  DropErrors([&] { m_output->flush(); });
 }
 
 void TMainForm::BtnDavaVozevorClick() {
@@ -1050,13 +1050,13 @@ bool TMainForm::pairRepresentable(int pair) {
   return FindMemo(pair) && ReplaceMemo(pair) && !CachedMemoText(pair).lost &&
          !CachedMemoText(pair + kPairCount).lost;
 }
-void TMainForm::addOutputLine(std::string_view line) { FOutput->queueLine(line); }
+void TMainForm::addOutputLine(std::string_view line) { m_output->queueLine(line); }
 void TMainForm::processEvents() {
   // Pending events run between files, but at most every 50 ms: painting the pane and the
   // status line after each of many small files would take longer than the files, and
   // 50 ms leaves room for one file before the window has to answer again.
   if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 50) return;
-  FOutput->flush();
+  m_output->flush();
   QCoreApplication::processEvents();
   m_sinceEvents.start();
 }

@@ -167,9 +167,9 @@ class TMainForm final : public QWidget, public BatchHost {
   bool LeavesField(const QEvent* event) const;
   void ExtendFromAnchorOnly(Qt::KeyboardModifiers modifiers);
 
+  void ShowRenameFailures(const BatchResult& result);
   // The restore of a batch on selected files and of a folder-tree batch, into the
   // source folder from the normalized backup folder.
-  void ShowRenameFailures(const BatchResult& result);
   void RestoreSelectedFiles(const std::string& BackupDir);
   void RestoreFolderFiles(const std::string& BackupDir);
   // No backup folder for a batch that makes copies: the user is asked for one.
@@ -208,8 +208,8 @@ class TMainForm final : public QWidget, public BatchHost {
   int FListIndex = 0;
   std::string FCurDir;
   std::unique_ptr<profile::IniFile> FIni;
-  QPixmap FTabStrip;  // drawn over the tab row instead of the tabs
-  std::array<Pair, 3> FPairs;
+  QPixmap m_tabStrip;  // drawn over the tab row instead of the tabs
+  std::array<Pair, 3> m_pairs;
 
   bool m_noActiveTab = false;
   bool m_refilling = false;
@@ -218,7 +218,7 @@ class TMainForm final : public QWidget, public BatchHost {
   QElapsedTimer m_sinceEvents;
   // The batch loops' lines reach the pane before pending events run and at the end of
   // the operation.
-  std::unique_ptr<OutputPane> FOutput;
+  std::unique_ptr<OutputPane> m_output;
   // The pair memos' texts (memos 1-6) as last converted; reset when a memo changes.
   mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
   // What the load did with each pair file (memos 1-6). A file that the load never got
