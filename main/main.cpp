@@ -377,7 +377,6 @@ void TMainForm::FormResize() {
     if (!ReplaceBox(kPairCount)) return;
     const int W = ui->SbReplaceText->width() / 2 - 20;
     FitPairs(W);
-    ui->PageControl1->tabBar()->update();
     RefitBanner();
   });
 }
@@ -628,13 +627,13 @@ void TMainForm::RefreshFileList() {
       list->addItem(item);
     }
     // The caret goes to the saved index, or stays on the first file when the index is
-    // outside the list; nothing is selected.
+    // outside the list; nothing is selected, the old items having gone with their
+    // selection.
     const int caret =
         FListIndex >= 0 && FListIndex < list->count() ? FListIndex : (list->count() > 0 ? 0 : -1);
     list->setCurrentRow(caret, QItemSelectionModel::NoUpdate);
-    list->clearSelection();
-    m_refilling = false;
   });
+  // Also after an error: the caret's moves count again from here on.
   m_refilling = false;
 }
 
