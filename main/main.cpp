@@ -179,7 +179,6 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
   m_output = std::make_unique<OutputPane>(*ui->MemoHint);
 
   SetBackground(this, QPalette::Window, kWindowColour);
-  setAutoFillBackground(true);
   ui->SbAvert->setAutoFillBackground(true);
   SetBackground(ui->SbAvert, QPalette::Window, kStripColour);
   ui->EdtPath->setFont(SongTi(16));
