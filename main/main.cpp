@@ -22,7 +22,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -123,16 +122,6 @@ std::string CodePageText(std::string_view utf8) { return codepage::fromUtf8(utf8
 
 QString Utf8Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-// A caption comes from the banner page and is text. A tooltip that looks like markup
-// is drawn as markup, pictures and styles that the page names included, so a caption
-// just put up as the tooltip is given as escaped text.
-void KeepToolTipPlain(QLabel& label) {
-  const QString tip = label.toolTip();
-  if (tip == label.text() && Qt::mightBeRichText(tip))
-    label.setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + tip.toHtmlEscaped() +
-                     QStringLiteral("</p>"));
 }
 
 // Pair file i of the program folder: "KeyText%d.txt" or "ReplaceText%d.txt".
@@ -1081,9 +1070,7 @@ void TMainForm::TimerRunAvertTimer() {
 
 void TMainForm::TimerRollTimer() {
   try {
-    for (QLabel* label : {ui->LbRollers, ui->LbRollers2}) label->setTextFormat(Qt::PlainText);
     TurnRollingLabels(*ui->LbRollers, *ui->LbRollers2);
-    for (QLabel* label : {ui->LbRollers, ui->LbRollers2}) KeepToolTipPlain(*label);
   } catch (...) {
     DropErrors([&] { TimerRoll->stop(); });
   }
