@@ -104,8 +104,8 @@ class WindowDriver final : public TreeDriver {
     }
     Control<QLineEdit>("EditOldFileName")->setText(toQString(job.oldFileName));
     Control<QLineEdit>("EditNewFileName")->setText(toQString(job.newFileName));
-    m_form->ClearOutput();
-    m_form->SetStatusText({});
+    m_form->clearOutput();
+    m_form->setStatus({});
     if (!m_boxes.empty()) throw std::runtime_error("the window said: " + m_boxes);
   }
 

@@ -22,7 +22,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -36,6 +35,7 @@
 #include "dialogs/dirselect.h"
 #include "main/batch.h"
 #include "main/operationlock.h"
+#include "main/outputpane.h"
 #include "main/panesearch.h"
 #include "main/worktext.h"
 #include "platform/alignlayout.h"
@@ -124,16 +124,6 @@ QString Utf8Text(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-// A caption comes from the banner page and is text. A tooltip that looks like markup
-// is drawn as markup, pictures and styles that the page names included, so a caption
-// just put up as the tooltip is given as escaped text.
-void KeepToolTipPlain(QLabel& label) {
-  const QString tip = label.toolTip();
-  if (tip == label.text() && Qt::mightBeRichText(tip))
-    label.setToolTip(QStringLiteral("<p style=\"white-space:pre\">") + tip.toHtmlEscaped() +
-                     QStringLiteral("</p>"));
-}
-
 // Pair file i of the program folder: "KeyText%d.txt" or "ReplaceText%d.txt".
 std::string PairFile(const std::string& folder, const char* kind, int pair) {
   return folder + kind + std::to_string(pair) + ".txt";
@@ -175,9 +165,9 @@ constexpr int kNameRole = Qt::UserRole;
 TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TMainForm>()) {
   setFont(SongTi(13));
   ui->setupUi(this);
+  m_output = std::make_unique<OutputPane>(*ui->MemoHint);
 
   SetBackground(this, QPalette::Window, kWindowColour);
-  setAutoFillBackground(true);
   ui->SbAvert->setAutoFillBackground(true);
   SetBackground(ui->SbAvert, QPalette::Window, kStripColour);
   ui->EdtPath->setFont(SongTi(16));
@@ -245,6 +235,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
 TMainForm::~TMainForm() {
   m_destroying = true;
   FormDestroy();
+  // The replace pane deletes the memos after this object's members are gone; a change
+  // they make on the way out must not reach the text cache.
+  for (const Pair& pair : m_pairs)
+    for (QObject* memo : {static_cast<QObject*>(pair.findMemo), static_cast<QObject*>(pair.replaceMemo)})
+      if (memo) memo->disconnect(this);
 }
 
 void TMainForm::BindEvents() {
@@ -305,9 +300,7 @@ void TMainForm::FormCreate() {
     FAppDir = files::programFolder();
     setWindowTitle(QStringLiteral("ZOQ文本批量代替1.5"));
     const int W = ui->SbReplaceText->width() / 2 - 20;
-    FControls[0] = new QPixmap;
-    LoadBitmapResource(*std::get<QPixmap*>(FControls[0]), QStringLiteral("toolbuttons"),
-                       QStringLiteral("bmp"));
+    LoadBitmapResource(m_tabStrip, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
     BuildPairs();
     FitPairs(W);
     CreateRollingLinkList();
@@ -325,6 +318,7 @@ void TMainForm::FormCreate() {
 void TMainForm::BuildPairs() {
   QWidget* pane = ui->SbReplaceTextContent;
   for (int i = 1; i <= kPairCount; ++i) {
+    Pair& pair = m_pairs[i - 1];
     for (bool replace : {false, true}) {
       auto* box = new QGroupBox(replace ? QStringLiteral("代替的文本") : QStringLiteral("原来的文本"), pane);
       box->setObjectName(QStringLiteral("%1%2").arg(replace ? "ReplaceBox" : "FindBox").arg(i));
@@ -337,10 +331,10 @@ void TMainForm::BuildPairs() {
       box->setGeometry(replace ? 0 : 2, (i - 1) * kPairHeight, 0, kPairHeight);
       alignlayout::apply(box);
       box->show();
-      const int slot = replace ? i + 3 : i;
-      FControls[slot] = memo;
+      const int slot = replace ? i + kPairCount : i;
       connect(memo, &QPlainTextEdit::textChanged, this, [this, slot] { m_memoText[slot - 1].reset(); });
-      FControls[replace ? i + 9 : i + 6] = box;
+      (replace ? pair.replaceBox : pair.findBox) = box;
+      (replace ? pair.replaceMemo : pair.findMemo) = memo;
     }
   }
 }
@@ -368,22 +362,16 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormResize() {
   DropErrors([&] {
-    if (!std::holds_alternative<QWidget*>(FControls[kPairCount * 4])) return;
+    if (!ReplaceBox(kPairCount)) return;
     const int W = ui->SbReplaceText->width() / 2 - 20;
     FitPairs(W);
-    auto* fresh = new QPixmap;
-    LoadBitmapResource(*fresh, QStringLiteral("toolbuttons"), QStringLiteral("bmp"));
-    if (auto* old = std::get_if<QPixmap*>(&FControls[0])) delete *old;
-    FControls[0] = fresh;
-    ui->PageControl1->tabBar()->update();
     RefitBanner();
   });
 }
 
 void TMainForm::PageControl1DrawTab(QPainter& canvas, int, const QRect&, bool) {
   DropErrors([&] {
-    if (auto* picture = std::get_if<QPixmap*>(&FControls[0]); picture && !(*picture)->isNull())
-      canvas.drawPixmap(0, 0, **picture);
+    if (!m_tabStrip.isNull()) canvas.drawPixmap(0, 0, m_tabStrip);
   });
 }
 
@@ -409,15 +397,6 @@ void TMainForm::FormDestroy() {
   });
   DropErrors([&] {
     SaveSettings();
-    FWorkList.reset();
-    if (auto* picture = std::get_if<QPixmap*>(&FControls[0])) delete *picture;
-    FControls[0] = std::monostate{};
-    for (int i = 1; i <= kPairCount; ++i) {
-      for (int slot : {i, i + 3}) {
-        if (auto* memo = std::get_if<QWidget*>(&FControls[slot])) delete *memo;
-        FControls[slot] = std::monostate{};
-      }
-    }
     OpenExitPage();
   });
 }
@@ -442,23 +421,21 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 // ---------------------------------------------------------------------------
 // Pairs, output pane, status strip, file list: what the batches read and report
 
-QWidget* TMainForm::PairSlot(int pair, int offset) const {
-  if (pair < 1 || pair > kPairCount) return nullptr;
-  auto* widget = std::get_if<QWidget*>(&FControls[pair + offset]);
-  return widget ? *widget : nullptr;
+const TMainForm::Pair* TMainForm::PairAt(int pair) const {
+  return pair >= 1 && pair <= kPairCount ? &m_pairs[pair - 1] : nullptr;
 }
 
 QPlainTextEdit* TMainForm::FindMemo(int pair) const {
-  return static_cast<QPlainTextEdit*>(PairSlot(pair, 0));
+  return PairAt(pair) ? PairAt(pair)->findMemo : nullptr;
 }
 
 QPlainTextEdit* TMainForm::ReplaceMemo(int pair) const {
-  return static_cast<QPlainTextEdit*>(PairSlot(pair, 3));
+  return PairAt(pair) ? PairAt(pair)->replaceMemo : nullptr;
 }
 
-QGroupBox* TMainForm::FindBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 6)); }
+QGroupBox* TMainForm::FindBox(int pair) const { return PairAt(pair) ? PairAt(pair)->findBox : nullptr; }
 
-QGroupBox* TMainForm::ReplaceBox(int pair) const { return static_cast<QGroupBox*>(PairSlot(pair, 9)); }
+QGroupBox* TMainForm::ReplaceBox(int pair) const { return PairAt(pair) ? PairAt(pair)->replaceBox : nullptr; }
 
 QPlainTextEdit* TMainForm::PairMemo(int slot) const {
   return slot > kPairCount ? ReplaceMemo(slot - kPairCount) : FindMemo(slot);
@@ -477,49 +454,37 @@ const TMainForm::MemoTextCache& TMainForm::CachedMemoText(int slot) const {
   return *cached;
 }
 
-std::string TMainForm::PairFindText(int pair) const {
+std::string TMainForm::findText(int pair) {
   return FindMemo(pair) ? CachedMemoText(pair).text : std::string();
 }
 
-std::string TMainForm::PairReplaceText(int pair) const {
+std::string TMainForm::replaceText(int pair) {
   return ReplaceMemo(pair) ? CachedMemoText(pair + kPairCount).text : std::string();
 }
 
-int TMainForm::ListItemCount() const { return ui->LbDocList->count(); }
+int TMainForm::itemCount() { return ui->LbDocList->count(); }
 
-bool TMainForm::ListItemSelected(int index) const {
+bool TMainForm::itemSelected(int index) {
   const QListWidgetItem* item = ui->LbDocList->item(index);
   return item && item->isSelected();
 }
 
-std::string TMainForm::ListItemText(int index) const {
+std::string TMainForm::itemText(int index) {
   const QListWidgetItem* item = ui->LbDocList->item(index);
   return item ? item->data(kNameRole).toByteArray().toStdString() : std::string();
 }
 
 int TMainForm::ListCaretIndex() const { return ui->LbDocList->currentRow(); }
 
-void TMainForm::AddOutputLine(std::string_view line) {
-  FlushOutput();
-  AddMemoLine(*ui->MemoHint, line);
-}
+void TMainForm::AddOutputLine(std::string_view line) { m_output->addLine(line); }
 
-void TMainForm::ClearOutput() {
-  m_pendingOutput.clear();
-  ui->MemoHint->clear();
-}
+void TMainForm::clearOutput() { m_output->clear(); }
 
-void TMainForm::FlushOutput() {
-  if (m_pendingOutput.empty()) return;
-  const std::vector<std::string> lines = std::exchange(m_pendingOutput, {});
-  AddMemoLines(*ui->MemoHint, lines);
-}
-
-void TMainForm::SetStatusText(std::string_view text) { ui->LbHint->setText(toQString(text)); }
+void TMainForm::setStatus(std::string_view text) { ui->LbHint->setText(toQString(text)); }
 
 void TMainForm::SetProgressVisible(bool visible) { ui->ProgressBar1->setVisible(visible); }
 
-void TMainForm::ProgressStep() {
+void TMainForm::progressStep() {
   QProgressBar* bar = ui->ProgressBar1;
   const int range = bar->maximum() - bar->minimum();
   int next = bar->value() + 10;
@@ -583,9 +548,8 @@ void TMainForm::LoadSettings() {
       }
     }
     FCurDir = FieldText(ui->EdtPath);
+    // The refill that follows the load puts the caret there.
     FListIndex = FIni->ReadInteger(k.listIndex.section, k.listIndex.name, 0);
-    if (FListIndex >= 0 && FListIndex < ui->LbDocList->count())
-      ui->LbDocList->setCurrentRow(FListIndex, QItemSelectionModel::NoUpdate);
   });
 }
 
@@ -604,9 +568,9 @@ void TMainForm::SaveSettings() {
     FIni->WriteInteger(k.batchType.section, k.batchType.name, ActiveTabIndex());
     FIni->WriteBool(k.showHelp.section, k.showHelp.name, ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
-      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), PairFindText(i));
+      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), findText(i));
       if (m_pairFiles[i + kPairCount - 1].reached)
-        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), PairReplaceText(i));
+        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), replaceText(i));
     }
     FIni->WriteInteger(k.listIndex.section, k.listIndex.name, ListCaretIndex());
   });
@@ -651,13 +615,13 @@ void TMainForm::RefreshFileList() {
       list->addItem(item);
     }
     // The caret goes to the saved index, or stays on the first file when the index is
-    // outside the list; nothing is selected.
+    // outside the list; nothing is selected, the old items having gone with their
+    // selection.
     const int caret =
         FListIndex >= 0 && FListIndex < list->count() ? FListIndex : (list->count() > 0 ? 0 : -1);
     list->setCurrentRow(caret, QItemSelectionModel::NoUpdate);
-    list->clearSelection();
-    m_refilling = false;
   });
+  // Also after an error: the caret's moves count again from here on.
   m_refilling = false;
 }
 
@@ -685,9 +649,7 @@ std::string TMainForm::GetSourceFolder() {
 void TMainForm::BtnOpenDirClick() {
   DropErrors([&] {
     const std::string folder = GetSourceFolder();
-    if (folder.empty()) return;
-    FCurDir = folder;
-    OpenFolderInExplorer(FCurDir);
+    if (!folder.empty()) OpenFolderInExplorer(folder);
   });
 }
 
@@ -728,12 +690,11 @@ void TMainForm::EdtPathExit() {
 
 void TMainForm::LbDocListClick() {
   DropErrors([&] {
-    FlushOutput();
     const int caret = ListCaretIndex();
     if (caret < 0) return;
-    const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + ListItemText(caret);
+    const std::string path = NormalizeFolderPath(FieldText(ui->EdtPath)) + itemText(caret);
     ui->GbHint->setTitle(QStringLiteral("当前文件：%1").arg(pathToQString(path)));
-    SetMemoText(*ui->MemoHint, files::readFile(path));
+    m_output->setText(files::readFile(path));
   });
 }
 
@@ -747,7 +708,7 @@ void TMainForm::LbDocListDblClick() {
   msgbox::ReportErrors([&] {
     const int caret = ListCaretIndex();
     if (caret < 0) return;
-    OpenPathOrUrl(FCurDir + "/" + ListItemText(caret));
+    OpenPathOrUrl(FCurDir + "/" + itemText(caret));
   });
 }
 
@@ -773,7 +734,7 @@ void TMainForm::N2Click() {
       ui->LbDocList->setFocus();
       return;
     }
-    shell::openInTextEditor(FCurDir + "/" + ListItemText(caret));
+    shell::openInTextEditor(FCurDir + "/" + itemText(caret));
   });
 }
 
@@ -912,17 +873,16 @@ void TMainForm::SpeedButton1Click() {
 
 void TMainForm::FindDialog1Find(FindDialog* Sender) {
   msgbox::ReportErrors([&] {
-    FlushOutput();
     FindDialog::Options options = Sender->options();
     const QString shown = Sender->FindText();
     const std::string find = fromControlText(shown);
     const PaneSearchResult result =
-        SearchPane(MemoText(*ui->MemoHint), find, FFindPos, options.testFlag(FindDialog::FindNext));
+        SearchPane(m_output->text(), find, FFindPos, options.testFlag(FindDialog::FindNext));
     options.setFlag(FindDialog::FindNext, result.findNext);
     Sender->setOptions(options);
     FFindPos = result.findPos;
     if (FFindPos > 0) {
-      SelectMemoBytes(*ui->MemoHint, static_cast<std::size_t>(FFindPos - 1), find.size());
+      m_output->selectBytes(static_cast<std::size_t>(FFindPos - 1), find.size());
       activateWindow();
       ui->MemoHint->setFocus();
       return;
@@ -943,7 +903,7 @@ void TMainForm::RunOperation(F&& body) {
   if (!lock) return;
   m_sinceEvents.invalidate();  // the first file of every operation lets events run
   DropErrors(body);
-  DropErrors([&] { FlushOutput(); });
+  DropErrors([&] { m_output->flush(); });
 }
 
 void TMainForm::BtnDavaVozevorClick() {
@@ -956,7 +916,7 @@ void TMainForm::BtnDavaVozevorClick() {
     if (!FCurDir.empty()) result = ReplaceSelectedFiles(*this, FCurDir, backupFolder);
     if (!result.finished) return;
     FLastBatchMode = 1;
-    SetStatusText(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
+    setStatus(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
     SetProgressVisible(false);
     LbDocListClick();
   });
@@ -981,7 +941,7 @@ void TMainForm::BtnDirDavaVozevorClick() {
     const BatchResult result = ReplaceFolderTree(*this, FCurDir, FieldText(ui->EdtEXT), backupFolder);
     if (!result.finished) return;
     FLastBatchMode = 2;
-    SetStatusText(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
+    setStatus(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
     SetProgressVisible(false);
   });
 }
@@ -1063,36 +1023,27 @@ void TMainForm::Button3Click() {
     const std::vector<CollectedFile> batch = CollectTree(FCurDir, FieldText(ui->EdtEXT));
     std::optional<std::string> backupFolder;
     if (!TakeBackupFolder(backupFolder, ResolveBackupFolder)) return;
-    if (PatternReplaceFiles(*this, batch, backupFolder).finished)
-      SetStatusText(CodePageText(PatternDoneStatus));
+    if (PatternReplaceFiles(*this, batch, backupFolder).finished) setStatus(CodePageText(PatternDoneStatus));
   });
 }
 
 // The renames write no status of their own; only failed moves are worth one.
 void TMainForm::ShowRenameFailures(const BatchResult& result) {
-  if (result.failed > 0) SetStatusText(EndStatus({}, RenameFailedStatus, result.failed));
+  if (result.failed > 0) setStatus(EndStatus({}, RenameFailedStatus, result.failed));
 }
 
-// The batch loops see the window through these.
-std::string TMainForm::findText(int pair) { return PairFindText(pair); }
-std::string TMainForm::replaceText(int pair) { return PairReplaceText(pair); }
+// What only the batch loops ask and report.
 bool TMainForm::pairRepresentable(int pair) {
   return FindMemo(pair) && ReplaceMemo(pair) && !CachedMemoText(pair).lost &&
          !CachedMemoText(pair + kPairCount).lost;
 }
-int TMainForm::itemCount() { return ListItemCount(); }
-bool TMainForm::itemSelected(int index) { return ListItemSelected(index); }
-std::string TMainForm::itemText(int index) { return ListItemText(index); }
-void TMainForm::progressStep() { ProgressStep(); }
-void TMainForm::addOutputLine(std::string_view line) { m_pendingOutput.emplace_back(line); }
-void TMainForm::clearOutput() { ClearOutput(); }
-void TMainForm::setStatus(std::string_view text) { SetStatusText(text); }
+void TMainForm::addOutputLine(std::string_view line) { m_output->queueLine(line); }
 void TMainForm::processEvents() {
   // Pending events run between files, but at most every 50 ms: painting the pane and the
   // status line after each of many small files would take longer than the files, and
   // 50 ms leaves room for one file before the window has to answer again.
   if (m_sinceEvents.isValid() && m_sinceEvents.elapsed() < 50) return;
-  FlushOutput();
+  m_output->flush();
   QCoreApplication::processEvents();
   m_sinceEvents.start();
 }
@@ -1119,9 +1070,7 @@ void TMainForm::TimerRunAvertTimer() {
 
 void TMainForm::TimerRollTimer() {
   try {
-    for (QLabel* label : {ui->LbRollers, ui->LbRollers2}) label->setTextFormat(Qt::PlainText);
     TurnRollingLabels(*ui->LbRollers, *ui->LbRollers2);
-    for (QLabel* label : {ui->LbRollers, ui->LbRollers2}) KeepToolTipPlain(*label);
   } catch (...) {
     DropErrors([&] { TimerRoll->stop(); });
   }

@@ -4,13 +4,13 @@
 // its search, the status strip, the banner and the rolling labels. Its behaviour sits
 // in event handlers named after their controls; texts are code-page byte strings.
 #include <QElapsedTimer>
+#include <QPixmap>
 #include <QWidget>
 #include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "main/batch.h"
@@ -24,12 +24,12 @@ namespace profile {
 class IniFile;
 }
 class FindDialog;
+class OutputPane;
 class QAction;
 class QGroupBox;
 class QLabel;
 class QMenu;
 class QPainter;
-class QPixmap;
 class QPlainTextEdit;
 class QTimer;
 class TFrmDirSelect;
@@ -63,19 +63,20 @@ class TMainForm final : public QWidget, public BatchHost {
   QGroupBox* FindBox(int pair) const;
   QGroupBox* ReplaceBox(int pair) const;
 
-  // What the batches read and report, in code-page bytes.
-  std::string PairFindText(int pair) const;  // untrimmed, lines joined by CR LF
-  std::string PairReplaceText(int pair) const;
-  int ListItemCount() const;
-  bool ListItemSelected(int index) const;  // false beyond the list
-  std::string ListItemText(int index) const;
+  // What the batches read and report, in code-page bytes; the batch loops see the
+  // window through the same calls.
+  std::string findText(int pair) override;  // untrimmed, lines joined by CR LF
+  std::string replaceText(int pair) override;
+  int itemCount() override;
+  bool itemSelected(int index) override;  // false beyond the list
+  std::string itemText(int index) override;
   int ListCaretIndex() const;  // -1 without a caret item
   void AddOutputLine(std::string_view line);
-  void ClearOutput();
-  void SetStatusText(std::string_view text);
+  void clearOutput() override;
+  void setStatus(std::string_view text) override;
   // The progress bar runs from 0 to 100 in steps of 10 and starts over past the end.
   void SetProgressVisible(bool visible);
-  void ProgressStep();
+  void progressStep() override;
   // The active tab, -1 while none is (a stored tab index other than 0 or 1).
   int ActiveTabIndex() const;
   void SetActiveTabIndex(int index);
@@ -148,8 +149,15 @@ class TMainForm final : public QWidget, public BatchHost {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // The widget in slot pair + offset of FControls; null before the pairs are built.
-  QWidget* PairSlot(int pair, int offset) const;
+  // One find/replace pair: its two memos and the boxes around them. The replace pane
+  // owns the widgets; all four are null before the pairs are built.
+  struct Pair {
+    QGroupBox* findBox = nullptr;
+    QPlainTextEdit* findMemo = nullptr;
+    QGroupBox* replaceBox = nullptr;
+    QPlainTextEdit* replaceMemo = nullptr;
+  };
+  const Pair* PairAt(int pair) const;  // null outside 1 to 3
   void BuildPairs();
   void FitPairs(int W);
   void BindEvents();
@@ -159,9 +167,9 @@ class TMainForm final : public QWidget, public BatchHost {
   bool LeavesField(const QEvent* event) const;
   void ExtendFromAnchorOnly(Qt::KeyboardModifiers modifiers);
 
+  void ShowRenameFailures(const BatchResult& result);
   // The restore of a batch on selected files and of a folder-tree batch, into the
   // source folder from the normalized backup folder.
-  void ShowRenameFailures(const BatchResult& result);
   void RestoreSelectedFiles(const std::string& BackupDir);
   void RestoreFolderFiles(const std::string& BackupDir);
   // No backup folder for a batch that makes copies: the user is asked for one.
@@ -175,12 +183,8 @@ class TMainForm final : public QWidget, public BatchHost {
   // puts the output lines it left pending into the pane at its end.
   template <class F>
   void RunOperation(F&& body);
-  // The batch loops' output lines wait here and reach the pane in one edit before
-  // pending events run, at the end of the operation, and before the pane is read,
-  // cleared or replaced: a line at a time, the pane's layout would cost more than the
-  // files.
-  void FlushOutput();
-  // The pair memo in FControls slot 1 to 6 and its text, converted once per change.
+  // Pair memo 1 to 6 (the find memos, then the replacement memos) and its text,
+  // converted once per change.
   QPlainTextEdit* PairMemo(int slot) const;
   struct MemoTextCache {
     codepage::CodePage codePage;
@@ -189,17 +193,9 @@ class TMainForm final : public QWidget, public BatchHost {
   };
   const MemoTextCache& CachedMemoText(int slot) const;
 
-  // What the batch loops read from the controls and report to them.
-  std::string findText(int pair) override;
-  std::string replaceText(int pair) override;
+  // What only the batch loops ask and report.
   bool pairRepresentable(int pair) override;
-  int itemCount() override;
-  bool itemSelected(int index) override;
-  std::string itemText(int index) override;
-  void progressStep() override;
   void addOutputLine(std::string_view line) override;
-  void clearOutput() override;
-  void setStatus(std::string_view text) override;
   void processEvents() override;
 
   std::unique_ptr<Ui::TMainForm> ui;
@@ -212,19 +208,20 @@ class TMainForm final : public QWidget, public BatchHost {
   int FListIndex = 0;
   std::string FCurDir;
   std::unique_ptr<profile::IniFile> FIni;
-  // Slot 0 the tab-strip picture; 1-3 the find memos, 4-6 the replacement memos, 7-9
-  // and 10-12 the boxes around them.
-  std::array<std::variant<std::monostate, QPixmap*, QWidget*>, 13> FControls;
+  QPixmap m_tabStrip;  // drawn over the tab row instead of the tabs
+  std::array<Pair, 3> m_pairs;
 
   bool m_noActiveTab = false;
   bool m_refilling = false;
   bool m_mouseOnList = false;
   // Since the batch loops last let pending events run.
   QElapsedTimer m_sinceEvents;
-  std::vector<std::string> m_pendingOutput;
-  // The pair memos' texts (slots 1-6) as last converted; reset when a memo changes.
+  // The batch loops' lines reach the pane before pending events run and at the end of
+  // the operation.
+  std::unique_ptr<OutputPane> m_output;
+  // The pair memos' texts (memos 1-6) as last converted; reset when a memo changes.
   mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
-  // What the load did with each pair file (slots 1-6). A file that the load never got
+  // What the load did with each pair file (memos 1-6). A file that the load never got
   // to, because an earlier one could not be read, is left as it is at the end; a file
   // that was read gives back its own bytes while its memo shows them unchanged.
   struct PairFileState {

@@ -8,7 +8,8 @@ inline constexpr char kRollingTagProperty[] = "Tag";
 
 // One tick of the rolling timer over RollingLinks: the right-hand label shows the
 // first link of the next two, the left-hand label the second; with too few links left
-// the labels stay and the turn starts over.
+// the labels stay and the turn starts over. A caption shows as plain text, also in
+// the tooltip.
 void TurnRollingLabels(QLabel& right, QLabel& left);
 // The index that the label's "Tag" property holds (0 before the first turn).
 int RollingLabelTag(const QLabel& label);

@@ -102,8 +102,8 @@ class BatchTest : public MainFormTest {
     }
   }
   int Row(const std::string& name) const {
-    for (int i = 0; i < form->ListItemCount(); ++i)
-      if (form->ListItemText(i) == name) return i;
+    for (int i = 0; i < form->itemCount(); ++i)
+      if (form->itemText(i) == name) return i;
     return -1;
   }
 

@@ -177,7 +177,7 @@ class LocaleWindows : public MainFormTest {
   // The names of the list's items as bytes.
   std::set<std::string> listedNames() const {
     std::set<std::string> names;
-    for (int i = 0; i < form->ListItemCount(); ++i) names.insert(form->ListItemText(i));
+    for (int i = 0; i < form->itemCount(); ++i) names.insert(form->itemText(i));
     return names;
   }
 

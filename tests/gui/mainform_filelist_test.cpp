@@ -61,7 +61,7 @@ TEST_F(MainFormFileListTest, ListsTheFilesSortedWithoutRegardToCase) {
   StartIn(src);
   // Dot-files are ordinary files; sub-folders are not listed; nothing is selected.
   EXPECT_EQ(ListText(), "> .hidden\n  A.txt\n  b.txt\n  c.TXT\n");
-  EXPECT_EQ(form->ListItemText(1), "A.txt");
+  EXPECT_EQ(form->itemText(1), "A.txt");
   EXPECT_EQ(boxes.texts(), QString());
 }
 

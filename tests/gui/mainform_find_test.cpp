@@ -105,7 +105,7 @@ TEST_F(MainFormFindTest, LinesAddedToThePaneFollowItsFirstEmptyLine) {
   form->AddOutputLine("one");
   form->AddOutputLine("two");
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("\none\ntwo\n"));
-  form->ClearOutput();
+  form->clearOutput();
   form->AddOutputLine("three");
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("three\n"));
   memo->setPlainText(QStringLiteral("no line end"));

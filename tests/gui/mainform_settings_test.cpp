@@ -50,7 +50,7 @@ class MainFormSettingsTest : public MainFormTest {
     out += "tab=" + std::to_string(form->ActiveTabIndex()) + "\n";
     out += "help=" + std::to_string(ShowHelpDocWhenRun) + "\n";
     for (int i = 1; i <= 3; ++i)
-      out += "pair" + std::to_string(i) + "=" + form->PairFindText(i) + "|" + form->PairReplaceText(i) + "\n";
+      out += "pair" + std::to_string(i) + "=" + form->findText(i) + "|" + form->replaceText(i) + "\n";
     return out;
   }
 
@@ -219,10 +219,10 @@ TEST_F(MainFormSettingsTest, PairFilesComeBackWithCrLfAndUpToANul) {
   m_app.write("KeyText2.txt", std::string("before\0after", 12));
   m_app.write("ReplaceText3.txt", "\n  blank lines and spaces  \n\n");
   Start();
-  EXPECT_EQ(form->PairFindText(1), "a\r\nb\r\n");
-  EXPECT_EQ(form->PairReplaceText(1), "c\r\nd");
-  EXPECT_EQ(form->PairFindText(2), "before");
-  EXPECT_EQ(form->PairReplaceText(3), "\r\n  blank lines and spaces  \r\n\r\n");
+  EXPECT_EQ(form->findText(1), "a\r\nb\r\n");
+  EXPECT_EQ(form->replaceText(1), "c\r\nd");
+  EXPECT_EQ(form->findText(2), "before");
+  EXPECT_EQ(form->replaceText(3), "\r\n  blank lines and spaces  \r\n\r\n");
   EXPECT_EQ(form->FindMemo(1)->blockCount(), 3);
   Stop();
   EXPECT_EQ(m_app.read("KeyText1.txt"), "a\r\nb\r\n");
@@ -238,7 +238,7 @@ TEST_F(MainFormSettingsTest, UnreadablePairFileEndsTheLoadQuietly) {
   ASSERT_EQ(symlink("/proc/self/mem", m_app.file("KeyText1.txt").c_str()), 0);
   Start();
   std::filesystem::remove(m_app.file("KeyText1.txt"));
-  EXPECT_EQ(form->PairReplaceText(1), "");
+  EXPECT_EQ(form->replaceText(1), "");
   EXPECT_EQ(ShowHelpDocWhenRun, false);
   EXPECT_FALSE(files::folderExists(SourceFolder()));
   EXPECT_EQ(ListText(), "");
@@ -275,8 +275,8 @@ TEST_F(MainFormSettingsTest, UneditedPairFileKeepsBytesTheCodePageCannotShow) {
   m_app.write("ReplaceText2.txt", gbk);
   Start();
   ASSERT_TRUE(form->FindMemo(1)->toPlainText().contains(QLatin1Char('?')));
-  EXPECT_EQ(form->PairFindText(1), gbk);
-  EXPECT_EQ(form->PairFindText(2), "\xD6\xD0\r\n");
+  EXPECT_EQ(form->findText(1), gbk);
+  EXPECT_EQ(form->findText(2), "\xD6\xD0\r\n");
   QTest::keyClick(form->ReplaceMemo(2), Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(form->ReplaceMemo(2), "!");
   Stop();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QTextDocument>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,23 @@ TEST_F(RollingLabelsTest, TurnShowsCaptionsAsTooltipsAndKeepsTargetIndexes) {
   EXPECT_EQ(look(right), "三 tip=三 tag=5 rgb=0,0,0");
   TurnRollingLabels(right, left);
   EXPECT_EQ(look(right), "链接一 tip=链接一 tag=1 rgb=0,0,0");
+}
+
+// A caption that looks like markup shows its characters, on the label and in the
+// tooltip, which a plain tooltip would draw as markup.
+TEST_F(RollingLabelsTest, MarkupCaptionShowsAsItStands) {
+  *RollingLinks = {"<b>粗体</b> & <img src=x>", "http://a/", "a < b", "http://b/"};
+  TurnRollingLabels(right, left);
+  for (const QLabel* label : {&right, &left}) {
+    SCOPED_TRACE(label->text().toStdString());
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    QTextDocument tip;
+    tip.setHtml(label->toolTip());
+    const QString shown = Qt::mightBeRichText(label->toolTip()) ? tip.toPlainText() : label->toolTip();
+    EXPECT_EQ(shown, label->text());
+  }
+  EXPECT_EQ(right.text().toStdString(), "<b>粗体</b> & <img src=x>");
+  EXPECT_EQ(left.text().toStdString(), "a < b");
 }
 
 TEST_F(RollingLabelsTest, PointerTogglesTheLookOfOneLabelOnly) {
