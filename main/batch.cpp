@@ -84,24 +84,19 @@ class HandledFiles final {
   bool take(BatchHost& host, const std::string& path) {
     m_current = files::identityOf(path);
     if (!m_current) return true;
-    for (const auto& [identity, first] : m_handled) {
-      if (identity == *m_current) {
-        host.addOutputLine(formatText("跳过%s：与%s是同一个文件，已处理过", {path, first}));
-        return false;
-      }
-    }
-    m_handled.emplace_back(*m_current, path);
-    return true;
+    const auto [at, fresh] = m_handled.try_emplace(*m_current, path);
+    if (!fresh) host.addOutputLine(formatText("跳过%s：与%s是同一个文件，已处理过", {path, at->second}));
+    return fresh;
   }
   // After the file at path was saved.
   void saved(const std::string& path) {
     if (const std::optional<files::Identity> now = files::identityOf(path); now && now != m_current)
-      m_handled.emplace_back(*now, path);
+      m_handled.try_emplace(*now, path);
   }
 
  private:
   std::optional<files::Identity> m_current;
-  std::vector<std::pair<files::Identity, std::string>> m_handled;
+  std::unordered_map<files::Identity, std::string> m_handled;  // with the path it was first reached by
 };
 
 // The line that names a pair passed over because its text lost a character.
@@ -195,8 +190,11 @@ class RecordedHost final : public BatchHost {
   void setStatus(std::string_view text) override { m_calls.push_back({Call::Status, std::string(text)}); }
   void processEvents() override { m_calls.push_back({Call::Events, {}}); }
 
-  // Each file was handled as if it were the batch's first: a pair passed over is named
-  // again in its calls, and reaches the window only the first time in the batch.
+  // The pairs that this file passed over, each named in its calls as if the file were
+  // the batch's first.
+  PassedOverPairs& passedOver() { return m_passedOver; }
+
+  // A pair's line reaches the window only the first time in the batch.
   void replay(BatchHost& host, PassedOverPairs& passedOver) const {
     for (const auto& [call, text] : m_calls) {
       switch (call) {
@@ -220,9 +218,10 @@ class RecordedHost final : public BatchHost {
   }
 
  private:
-  static bool alreadyNamed(PassedOverPairs& passedOver, const std::string& line) {
+  bool alreadyNamed(PassedOverPairs& passedOver, const std::string& line) const {
     for (int pair = 1; pair <= 3; ++pair) {
-      if (line == passedOverPairLine(pair)) return std::exchange(passedOver.named[pair], true);
+      if (m_passedOver.named[pair] && line == passedOverPairLine(pair))
+        return std::exchange(passedOver.named[pair], true);
     }
     return false;
   }
@@ -230,6 +229,7 @@ class RecordedHost final : public BatchHost {
   enum class Call { Step, Line, Clear, Status, Events };
   std::shared_ptr<const PairTexts> m_pairs;
   std::vector<std::pair<Call, std::string>> m_calls;
+  PassedOverPairs m_passedOver;
 };
 
 // The folder-tree replacement with files read, replaced and saved on several threads
@@ -249,6 +249,7 @@ class ParallelTreeReplace final {
         m_batch(batch),
         m_backupFolder(backupFolder),
         m_slots(batch.size()),
+        m_maxInHand(threads * 4),
         m_pairs(std::make_shared<const PairTexts>(PairTexts::read(host))) {
     std::unordered_map<std::string_view, std::size_t> lastOfName;
     m_earlierOfName.assign(batch.size(), kNone);
@@ -256,7 +257,6 @@ class ParallelTreeReplace final {
       const auto [at, fresh] = lastOfName.try_emplace(FileNamePart(batch[i].realPath), i);
       if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
     }
-    m_maxInHand = threads * 4;
     heap::returnLargeBlocks(1 << 20);
     for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
   }
@@ -316,7 +316,6 @@ class ParallelTreeReplace final {
   struct Slot {
     bool done = false;
     bool failed = false;
-    bool backupDecided = false;  // its backup copy is written, or will not be
     long long bytes = 0;
     std::unique_ptr<RecordedHost> report;
   };
@@ -344,7 +343,7 @@ class ParallelTreeReplace final {
         pairs = m_pairs;
       }
       const CollectedFile& file = m_batch[index];
-      const long long size = std::max(0LL, files::sizeOf(file.realPath));
+      const long long size = file.size;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
         // The oldest file not yet handed to the window always goes ahead.
@@ -361,8 +360,8 @@ class ParallelTreeReplace final {
       auto report = std::make_unique<RecordedHost>(std::move(pairs));
       bool failed = false;
       try {
-        PassedOverPairs passedOver;
-        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs, passedOver);
+        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs,
+                      report->passedOver());
       } catch (const FileFailed& failure) {
         report->addOutputLine(failure.line);
         failed = true;
@@ -385,11 +384,11 @@ class ParallelTreeReplace final {
   std::vector<std::size_t> m_earlierOfName;  // the previous file of the same name, or kNone
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  std::vector<Slot> m_slots;    // guarded by m_mutex
-  std::size_t m_next = 0;       // guarded by m_mutex: the next file to claim
-  std::size_t m_consumed = 0;   // guarded by m_mutex: files handed to the window
-  long long m_bytesInHand = 0;  // guarded by m_mutex
-  std::size_t m_maxInHand = 0;
+  std::vector<Slot> m_slots;                 // guarded by m_mutex
+  std::size_t m_next = 0;                    // guarded by m_mutex: the next file to claim
+  std::size_t m_consumed = 0;                // guarded by m_mutex: files handed to the window
+  long long m_bytesInHand = 0;               // guarded by m_mutex
+  const std::size_t m_maxInHand;             // files claimed and not yet handed to the window
   bool m_stopping = false;                   // guarded by m_mutex
   std::shared_ptr<const PairTexts> m_pairs;  // guarded by m_mutex
   PassedOverPairs m_passedOver;              // the window's thread's: pairs named in this batch

@@ -64,12 +64,7 @@ bool HasListedExtension(std::string_view name, const std::vector<std::string>& l
 
 namespace {
 
-struct IdentityHash {
-  std::size_t operator()(const files::Identity& id) const {
-    return std::hash<unsigned long long>()(id.inode ^ (id.device << 32) ^ (id.device >> 32));
-  }
-};
-using IdentitySet = std::unordered_set<files::Identity, IdentityHash>;
+using IdentitySet = std::unordered_set<files::Identity>;
 
 // Links can bring the walk back to a folder it is inside of, which would repeat the
 // tree without end, or reach one file by two paths, which would change it twice.
@@ -78,9 +73,9 @@ struct Seen {
   IdentitySet files;
 };
 
-// A path whose identity cannot be read counts as new.
-bool firstVisit(IdentitySet& seen, const std::string& path) {
-  const std::optional<files::Identity> id = files::identityOf(path);
+// A path whose identity cannot be read counts as new. size takes what the look found.
+bool firstVisit(IdentitySet& seen, const std::string& path, long long* size = nullptr) {
+  const std::optional<files::Identity> id = files::identityOf(path, size);
   return !id || seen.insert(*id).second;
 }
 
@@ -91,9 +86,9 @@ void collectInto(const std::string& folder, const ListedExtensions& listed, std:
     const std::string path = folder + "/" + entry.name;
     if (entry.isFolder) {
       if (firstVisit(seen.folders, path)) collectInto(path, listed, list, seen);
-    } else if (!IsSkippedExtension(entry.name) && listed.contains(entry.name) &&
-               firstVisit(seen.files, path)) {
-      list.push_back({path, folder + "/" + codepage::asciiLower(entry.name)});
+    } else if (long long size = 0; !IsSkippedExtension(entry.name) && listed.contains(entry.name) &&
+                                   firstVisit(seen.files, path, &size)) {
+      list.push_back({path, folder + "/" + codepage::asciiLower(entry.name), size});
     }
   }
 }

@@ -43,6 +43,7 @@ class ListedExtensions {
 struct CollectedFile {
   std::string realPath;   // folder text + "/" + the name as the file system gives it
   std::string shownPath;  // the same with the name's single-byte letters A to Z lower-cased
+  long long size = 0;     // as the collection found it
 };
 
 // Appends every file of the folder and its sub-folders, depth first in the file

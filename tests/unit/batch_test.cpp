@@ -280,6 +280,10 @@ TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
     recorder.repl[1] = "ab\r\nc";
     recorder.find[2] = "b\r\nc";
     recorder.repl[2] = "B";
+    // A pair that lost a character is named once in the batch, by its first file.
+    recorder.find[3] = "x";
+    recorder.repl[3] = "?";
+    recorder.representable[3] = false;
     const BatchResult result = ReplaceFolderTree(recorder, dir.path() + "/tree/", "txt", bak(), threads);
     EXPECT_TRUE(result.finished);
     return Run{treeBytes(dir.path()), recorder.log, recorder.steps, result.failed};
@@ -288,6 +292,9 @@ TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
   EXPECT_EQ(one.failed, 1);
   EXPECT_NE(one.log.find("line 保存T/tree//d6/ro.txt失败：the file is read-only\n"), std::string::npos);
   EXPECT_NE(one.log.find("另有硬链接"), std::string::npos);
+  const std::string passedOver = "line 跳过第3组代替";
+  EXPECT_NE(one.log.find(passedOver), std::string::npos);
+  EXPECT_EQ(one.log.find(passedOver), one.log.rfind(passedOver));
   for (unsigned threads : {2u, 8u}) {
     SCOPED_TRACE(threads);
     const Run side = run(threads);
