@@ -28,33 +28,6 @@ namespace {
   throw Error(what, path, std::strerror(err), err);
 }
 
-class Fd final {
- public:
-  explicit Fd(int fd = -1) : m_fd(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return m_fd; }
-  void adopt(int fd) {
-    reset();
-    m_fd = fd;
-  }
-  void reset() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
-  }
-  // Closes and reports the error of the close, which is where some file systems tell
-  // of a write that did not reach the disk.
-  int close() {
-    int rc = ::close(m_fd);
-    m_fd = -1;
-    return rc;
-  }
-
- private:
-  int m_fd;
-};
-
 // Writes all bytes; false with errno set when the file takes fewer.
 bool writeAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
@@ -136,39 +109,42 @@ void ignoreFileSizeSignal() {
   std::call_once(once, [] { ::signal(SIGXFSZ, SIG_IGN); });
 }
 
-// The names of a file's extended attributes, "\0"-separated; an empty list where the
-// file system has none.
-std::string attributeNames(const std::string& path, int fd) {
+// Reads a value whose size is asked for first: call(nullptr, 0) gives the size and
+// call(buffer, size) the bytes, asked again when the value grew in between. nullopt,
+// with errno set, when a call fails.
+template <class Call>
+std::optional<std::string> readSized(Call&& call) {
   for (;;) {
-    ssize_t size = fd >= 0 ? ::flistxattr(fd, nullptr, 0) : ::listxattr(path.c_str(), nullptr, 0);
-    if (size < 0 && (errno == ENOTSUP || errno == ENOSYS)) return {};
-    if (size < 0) fail("cannot read the extended attributes of", path, errno);
-    std::string names(static_cast<std::size_t>(size), '\0');
-    if (size == 0) return names;
-    size = fd >= 0 ? ::flistxattr(fd, names.data(), names.size())
-                   : ::listxattr(path.c_str(), names.data(), names.size());
-    if (size < 0 && errno == ERANGE) continue;  // an attribute was added meanwhile
-    if (size < 0) fail("cannot read the extended attributes of", path, errno);
-    names.resize(static_cast<std::size_t>(size));
-    return names;
+    ssize_t size = call(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (size == 0) return bytes;
+    size = call(bytes.data(), bytes.size());
+    if (size < 0 && errno == ERANGE) continue;
+    if (size < 0) return std::nullopt;
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes;
   }
+}
+
+// The names of a file's extended attributes (of the open file when fd is one),
+// "\0"-separated; an empty list where the file system has none.
+std::string attributeNames(const std::string& path, int fd) {
+  const std::optional<std::string> names = readSized([&](char* buffer, std::size_t size) {
+    return fd >= 0 ? ::flistxattr(fd, buffer, size) : ::listxattr(path.c_str(), buffer, size);
+  });
+  if (names) return *names;
+  if (errno == ENOTSUP || errno == ENOSYS) return {};
+  fail("cannot read the extended attributes of", path, errno);
 }
 
 // The attribute's value; nullopt when the file has no such attribute.
 std::optional<std::string> attributeValue(const std::string& path, int fd, const char* name) {
-  for (;;) {
-    ssize_t size = fd >= 0 ? ::fgetxattr(fd, name, nullptr, 0) : ::getxattr(path.c_str(), name, nullptr, 0);
-    if (size < 0 && errno == ENODATA) return std::nullopt;
-    if (size < 0) fail(std::string("cannot read the attribute ") + name + " of", path, errno);
-    std::string value(static_cast<std::size_t>(size), '\0');
-    if (size == 0) return value;
-    size = fd >= 0 ? ::fgetxattr(fd, name, value.data(), value.size())
-                   : ::getxattr(path.c_str(), name, value.data(), value.size());
-    if (size < 0 && errno == ERANGE) continue;
-    if (size < 0) fail(std::string("cannot read the attribute ") + name + " of", path, errno);
-    value.resize(static_cast<std::size_t>(size));
-    return value;
-  }
+  const std::optional<std::string> value = readSized([&](char* buffer, std::size_t size) {
+    return fd >= 0 ? ::fgetxattr(fd, name, buffer, size) : ::getxattr(path.c_str(), name, buffer, size);
+  });
+  if (value || errno == ENODATA) return value;
+  fail(std::string("cannot read the attribute ") + name + " of", path, errno);
 }
 
 std::vector<std::string> splitNames(const std::string& names) {
@@ -209,7 +185,7 @@ void copyAttributes(const std::string& original, int fd, const std::string& path
 // What a save needs of the folder it writes in, kept for the next save there.
 struct Saver::Folder {
   std::string path;
-  Fd fd;                  // O_PATH handle of the folder
+  OpenFile fd;            // O_PATH handle of the folder
   bool inherits = false;  // new files get attributes of their own there (a default ACL)
   bool ownGroup = true;   // new files take the process's group there
   mode_t umask = 022;
@@ -237,7 +213,7 @@ class NewFile final {
     m_named = true;
   }
   ~NewFile() {
-    m_fd.reset();
+    m_fd.close();
     if (!m_name.empty()) ::unlinkat(m_dir, m_name.c_str(), 0);
   }
   NewFile(const NewFile&) = delete;
@@ -268,7 +244,7 @@ class NewFile final {
       }
       if (::renameat(m_dir, m_name.c_str(), m_dir, name.c_str()) != 0) fail("cannot replace", m_path, errno);
       m_name.clear();
-      m_fd.reset();
+      m_fd.close();
       return;
     }
     closeChecked();
@@ -309,12 +285,12 @@ class NewFile final {
   }
 
   void closeChecked() {
-    if (m_fd.close() != 0) fail("cannot write", m_path, errno);
+    if (m_fd.closeChecked() != 0) fail("cannot write", m_path, errno);
   }
 
   std::string m_path;  // the file it stands in for, for messages
   int m_dir;
-  Fd m_fd;
+  OpenFile m_fd;
   bool m_named = false;
   std::string m_name;  // its name while it has one that is not the file's
   std::string m_self;  // the unnamed file's path through /proc
@@ -386,10 +362,12 @@ void OpenFile::close() {
   m_fd = -1;
 }
 
+int OpenFile::closeChecked() { return ::close(std::exchange(m_fd, -1)); }
+
 std::string readFile(const std::string& path, Stamp* stamp, OpenFile* keepOpen) {
   // Non-blocking so that a FIFO without a writer cannot hang the caller; only regular
   // files are read.
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  OpenFile fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (fd.get() < 0) fail("cannot open", path, errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) fail("cannot read", path, errno);
@@ -415,7 +393,7 @@ std::string readFile(const std::string& path, Stamp* stamp, OpenFile* keepOpen) 
     // The file grew or shrank while it was read: what was read matches no state of it.
     if (done != static_cast<std::size_t>(st.st_size)) stamp->size = -1;
   }
-  if (keepOpen) *keepOpen = OpenFile(::dup(fd.get()));
+  if (keepOpen) *keepOpen = std::move(fd);
   return bytes;
 }
 
@@ -486,7 +464,7 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
       if (readStamp && onDisk) {
         if (*onDisk == bytes) return Saved::Unchanged;
       } else {
-        Fd fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        OpenFile fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd.get() >= 0 && sameBytes(fd.get(), bytes)) return Saved::Unchanged;
       }
     }

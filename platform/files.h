@@ -66,7 +66,7 @@ bool folderExists(const std::string& path);  // an existing folder (following li
 // Creates the folder with every missing parent; true when the folder exists afterwards.
 bool createFolders(const std::string& path);
 
-// An open file, closed when the object goes.
+// An open file descriptor, closed when the object goes.
 class OpenFile final {
  public:
   OpenFile() = default;
@@ -74,13 +74,19 @@ class OpenFile final {
   ~OpenFile() { close(); }
   OpenFile(OpenFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
   OpenFile& operator=(OpenFile&& other) noexcept {
-    if (this != &other) {
-      close();
-      m_fd = std::exchange(other.m_fd, -1);
-    }
+    if (this != &other) adopt(std::exchange(other.m_fd, -1));
     return *this;
   }
+  int get() const { return m_fd; }
+  // Closes the file held and holds fd instead.
+  void adopt(int fd) {
+    close();
+    m_fd = fd;
+  }
   void close();
+  // Closes and gives the close's result, which is where some file systems tell of a
+  // write that did not reach the disk.
+  int closeChecked();
 
  private:
   int m_fd = -1;
