@@ -408,7 +408,7 @@ std::optional<RestoreTarget> readTarget(BatchHost& host, const std::string& targ
   try {
     read.bytes = files::readFile(target, &read.stamp);
   } catch (const files::Error& error) {
-    if (error.code() != ENOENT) guarded("读取%s失败：%s", target, [&] { throw; });
+    if (!error.noFile()) guarded("读取%s失败：%s", target, [&] { throw; });
   }
   if (read.bytes && read.bytes->find('\0') != std::string::npos) {
     reportNulFile(host, target);

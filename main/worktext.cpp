@@ -1,7 +1,6 @@
 #include "main/worktext.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -142,8 +141,7 @@ bool WorkText::loadIfFile(const std::string& path, bool& isFile) {
   try {
     return load(path);
   } catch (const files::Error& error) {
-    const int code = error.code();
-    if (code != ENOENT && code != ENOTDIR && code != EISDIR && code != ELOOP) throw;
+    if (!error.noFile()) throw;
     isFile = false;
     return false;
   }

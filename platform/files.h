@@ -1,6 +1,7 @@
 #pragma once
 // File services. Paths are byte strings; "/" separates folders and two in a row are
 // accepted as one. Nothing here shows a message.
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -17,6 +18,8 @@ class Error : public std::runtime_error {
       : std::runtime_error(action + " " + path + ": " + reason), m_reason(reason), m_code(code) {}
   const std::string& reason() const { return m_reason; }
   int code() const { return m_code; }  // the errno value, 0 where the reason is not one
+  // No file is at the path: nothing there, or a folder, or a link that leads nowhere.
+  bool noFile() const { return m_code == ENOENT || m_code == ENOTDIR || m_code == EISDIR || m_code == ELOOP; }
 
  private:
   std::string m_reason;
