@@ -125,8 +125,12 @@ QString Utf8Text(std::string_view utf8) {
 }
 
 // Pair file i of the program folder: "KeyText%d.txt" or "ReplaceText%d.txt".
-std::string PairFile(const std::string& folder, const char* kind, int pair) {
-  return folder + kind + std::to_string(pair) + ".txt";
+// The file of pair memo slot 1 to 6: the find texts of pairs 1 to 3, then their
+// replacement texts.
+std::string PairFile(const std::string& folder, int slot) {
+  const bool find = slot <= kPairCount;
+  return folder + (find ? kFindPairFile : kReplacePairFile) +
+         std::to_string(find ? slot : slot - kPairCount) + ".txt";
 }
 
 bool IsNavigationKey(int key) {
@@ -539,9 +543,11 @@ void TMainForm::LoadSettings() {
     ui->CbCover->setChecked(FIni->ReadBool(k.outputIsSource.section, k.outputIsSource.name, false));
     SetActiveTabIndex(FIni->ReadInteger(k.batchType.section, k.batchType.name, 0));
     ShowHelpDocWhenRun = FIni->ReadBool(k.showHelp.section, k.showHelp.name, true);
+    // In the order find 1, replacement 1, find 2, ...: a file that cannot be read ends
+    // the load there.
     for (int i = 1; i <= kPairCount; ++i) {
-      for (auto [kind, slot] : {std::pair{kFindPairFile, i}, std::pair{kReplacePairFile, i + kPairCount}}) {
-        const std::string path = PairFile(FAppDir, kind, i);
+      for (const int slot : {i, i + kPairCount}) {
+        const std::string path = PairFile(FAppDir, slot);
         PairFileState& state = m_pairFiles[slot - 1];
         if (files::fileExists(path)) state.origin = LoadMemoText(*PairMemo(slot), files::readFile(path));
         state.reached = true;
@@ -568,9 +574,9 @@ void TMainForm::SaveSettings() {
     FIni->WriteInteger(k.batchType.section, k.batchType.name, ActiveTabIndex());
     FIni->WriteBool(k.showHelp.section, k.showHelp.name, ShowHelpDocWhenRun);
     for (int i = 1; i <= kPairCount; ++i) {
-      if (m_pairFiles[i - 1].reached) files::saveFile(PairFile(FAppDir, kFindPairFile, i), findText(i));
-      if (m_pairFiles[i + kPairCount - 1].reached)
-        files::saveFile(PairFile(FAppDir, kReplacePairFile, i), replaceText(i));
+      for (const int slot : {i, i + kPairCount})
+        if (m_pairFiles[slot - 1].reached)
+          files::saveFile(PairFile(FAppDir, slot), CachedMemoText(slot).text);
     }
     FIni->WriteInteger(k.listIndex.section, k.listIndex.name, ListCaretIndex());
   });
