@@ -434,7 +434,7 @@ std::string EndStatus(std::string_view doneText, std::string_view failedText, in
 }
 
 std::string FolderOfField(std::string_view fieldText) {
-  if (TrimControlChars(fieldText).empty()) return {};
+  if (IsBlankText(fieldText)) return {};
   std::string folder = NormalizeFolderPath(fieldText);
   return folder.starts_with('/') ? folder : std::string();
 }
