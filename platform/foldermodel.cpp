@@ -198,14 +198,19 @@ void FolderModel::relist(Node* node) {
   }
 }
 
+// The row the node takes among the parent's other children in the order; the node
+// itself may be one of them already.
+int FolderModel::sortedRow(const Node* parent, const Node* node) {
+  return static_cast<int>(std::count_if(
+      parent->children.begin(), parent->children.end(), [&](const std::unique_ptr<Node>& other) {
+        return other.get() != node && shownBefore(other->name, other->shown, node->name, node->shown);
+      }));
+}
+
 void FolderModel::insertSorted(Node* parent, std::unique_ptr<Node> child) {
-  auto& children = parent->children;
-  const auto at = std::find_if(children.begin(), children.end(), [&](const std::unique_ptr<Node>& other) {
-    return shownBefore(child->name, child->shown, other->name, other->shown);
-  });
-  const int row = static_cast<int>(at - children.begin());
+  const int row = sortedRow(parent, child.get());
   beginInsertRows(itemOf(parent), row, row);
-  children.insert(at, std::move(child));
+  parent->children.insert(parent->children.begin() + row, std::move(child));
   endInsertRows();
 }
 
@@ -314,11 +319,7 @@ bool FolderModel::setData(const QModelIndex& item, const QVariant& value, int ro
   Node* parent = node->parent;
   auto& siblings = parent->children;
   const int row = node->row();
-  int place = 0;
-  for (int i = 0; i < static_cast<int>(siblings.size()); ++i) {
-    const Node* other = siblings[static_cast<std::size_t>(i)].get();
-    if (i != row && shownBefore(other->name, other->shown, node->name, node->shown)) ++place;
-  }
+  const int place = sortedRow(parent, node);
   if (place != row) {
     beginMoveRows(itemOf(parent), row, row, itemOf(parent), place > row ? place + 1 : place);
     std::unique_ptr<Node> moved = std::move(siblings[static_cast<std::size_t>(row)]);
