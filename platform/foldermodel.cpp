@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <climits>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -45,6 +46,19 @@ bool shownBefore(const std::string& aName, const QString& aShown, const std::str
   return order != 0 ? order < 0 : aName < bName;
 }
 
+// Calls f(part, end) for each part of the path between slashes that is not empty, end
+// being where the part ends in the path, until f returns false.
+template <class F>
+void forEachPart(std::string_view path, F f) {
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > pos && !f(path.substr(pos, end - pos), end)) return;
+    pos = end + 1;
+  }
+}
+
 constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -77,21 +91,17 @@ std::string FolderModel::absolutePath(const std::string& path) {
     std::string cwd(PATH_MAX, '\0');
     full = (::getcwd(cwd.data(), cwd.size()) ? std::string(cwd.c_str()) : std::string()) + "/" + path;
   }
-  std::vector<std::string> parts;
-  std::size_t pos = 0;
-  while (pos <= full.size()) {
-    std::size_t end = full.find('/', pos);
-    if (end == std::string::npos) end = full.size();
-    const std::string part = full.substr(pos, end - pos);
+  std::vector<std::string_view> parts;
+  forEachPart(full, [&](std::string_view part, std::size_t) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
+    } else if (part != ".") {
       parts.push_back(part);
     }
-    pos = end + 1;
-  }
+    return true;
+  });
   std::string out;
-  for (const std::string& part : parts) out += "/" + part;
+  for (std::string_view part : parts) (out += '/') += part;
   return out.empty() ? "/" : out;
 }
 
@@ -118,13 +128,7 @@ std::string FolderModel::pathOf(const QModelIndex& item) const {
 QModelIndex FolderModel::indexOf(const std::string& absolute) {
   if (absolute.empty() || absolute[0] != '/') return {};
   Node* node = m_top->children.front().get();
-  std::size_t pos = 1;
-  while (pos < absolute.size()) {
-    std::size_t end = absolute.find('/', pos);
-    if (end == std::string::npos) end = absolute.size();
-    const std::string part = absolute.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
+  forEachPart(absolute, [&](std::string_view part, std::size_t) {
     const auto find = [&] {
       for (const auto& child : node->children)
         if (child->name == part) return child.get();
@@ -137,20 +141,17 @@ QModelIndex FolderModel::indexOf(const std::string& absolute) {
       relist(node);
       next = find();
     }
-    if (!next) return {};
     node = next;
-  }
+    return node != nullptr;
+  });
   return itemOf(node);
 }
 
 void FolderModel::showDotPath(const std::string& absolute) {
-  std::size_t pos = 1;
-  while (pos < absolute.size()) {
-    std::size_t end = absolute.find('/', pos);
-    if (end == std::string::npos) end = absolute.size();
-    if (absolute[pos] == '.') m_dotPaths.insert(absolute.substr(0, end));
-    pos = end + 1;
-  }
+  forEachPart(absolute, [&](std::string_view part, std::size_t end) {
+    if (part.front() == '.') m_dotPaths.insert(absolute.substr(0, end));
+    return true;
+  });
 }
 
 void FolderModel::refresh(const QModelIndex& item) {
