@@ -134,10 +134,11 @@ QModelIndex FolderModel::indexOf(const std::string& absolute) {
         if (child->name == part) return child.get();
       return static_cast<Node*>(nullptr);
     };
-    if (!node->listed) relist(node);
+    const bool readNow = !node->listed;
+    if (readNow) relist(node);
     Node* next = find();
     // Made since the folder was read, and not reported yet.
-    if (!next) {
+    if (!next && !readNow) {
       relist(node);
       next = find();
     }
