@@ -186,13 +186,27 @@ void FolderModel::relist(Node* node) {
     node->children.erase(node->children.begin() + row);
     endRemoveRows();
   }
+  std::vector<std::unique_ptr<Node>> added;
+  added.reserve(names.size());
   for (const std::string& name : names) {
     auto child = std::make_unique<Node>();
     child->name = name;
     child->shown = pathToQString(name);
     child->parent = node;
-    insertSorted(node, std::move(child));
+    added.push_back(std::move(child));
   }
+  // A folder read for the first time takes all its rows sorted at once: placing them
+  // one by one costs a pass over the rows already there for each, which a folder of
+  // some thousand sub-folders feels.
+  if (node->children.empty() && !added.empty()) {
+    std::sort(added.begin(), added.end(), [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+      return shownBefore(a->name, a->shown, b->name, b->shown);
+    });
+    beginInsertRows(item, 0, static_cast<int>(added.size()) - 1);
+    node->children.swap(added);
+    endInsertRows();
+  }
+  for (auto& child : added) insertSorted(node, std::move(child));
   node->listed = true;
   if (node->watch < 0 && m_inotify >= 0) {
     node->watch = ::inotify_add_watch(m_inotify, path.c_str(), kWatchMask);
