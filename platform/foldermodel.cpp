@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <algorithm>
 #include <climits>
+#include <string_view>
 #include <vector>
 
 #include "files.h"
@@ -45,6 +46,19 @@ bool shownBefore(const std::string& aName, const QString& aShown, const std::str
   return order != 0 ? order < 0 : aName < bName;
 }
 
+// Calls f(part, end) for each part of the path between slashes that is not empty, end
+// being where the part ends in the path, until f returns false.
+template <class F>
+void forEachPart(std::string_view path, F f) {
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    if (end > pos && !f(path.substr(pos, end - pos), end)) return;
+    pos = end + 1;
+  }
+}
+
 constexpr uint32_t kWatchMask =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -77,21 +91,17 @@ std::string FolderModel::absolutePath(const std::string& path) {
     std::string cwd(PATH_MAX, '\0');
     full = (::getcwd(cwd.data(), cwd.size()) ? std::string(cwd.c_str()) : std::string()) + "/" + path;
   }
-  std::vector<std::string> parts;
-  std::size_t pos = 0;
-  while (pos <= full.size()) {
-    std::size_t end = full.find('/', pos);
-    if (end == std::string::npos) end = full.size();
-    const std::string part = full.substr(pos, end - pos);
+  std::vector<std::string_view> parts;
+  forEachPart(full, [&](std::string_view part, std::size_t) {
     if (part == "..") {
       if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
+    } else if (part != ".") {
       parts.push_back(part);
     }
-    pos = end + 1;
-  }
+    return true;
+  });
   std::string out;
-  for (const std::string& part : parts) out += "/" + part;
+  for (std::string_view part : parts) (out += '/') += part;
   return out.empty() ? "/" : out;
 }
 
@@ -118,39 +128,31 @@ std::string FolderModel::pathOf(const QModelIndex& item) const {
 QModelIndex FolderModel::indexOf(const std::string& absolute) {
   if (absolute.empty() || absolute[0] != '/') return {};
   Node* node = m_top->children.front().get();
-  std::size_t pos = 1;
-  while (pos < absolute.size()) {
-    std::size_t end = absolute.find('/', pos);
-    if (end == std::string::npos) end = absolute.size();
-    const std::string part = absolute.substr(pos, end - pos);
-    pos = end + 1;
-    if (part.empty()) continue;
+  forEachPart(absolute, [&](std::string_view part, std::size_t) {
     const auto find = [&] {
       for (const auto& child : node->children)
         if (child->name == part) return child.get();
       return static_cast<Node*>(nullptr);
     };
-    if (!node->listed) relist(node);
+    const bool readNow = !node->listed;
+    if (readNow) relist(node);
     Node* next = find();
     // Made since the folder was read, and not reported yet.
-    if (!next) {
+    if (!next && !readNow) {
       relist(node);
       next = find();
     }
-    if (!next) return {};
     node = next;
-  }
+    return node != nullptr;
+  });
   return itemOf(node);
 }
 
 void FolderModel::showDotPath(const std::string& absolute) {
-  std::size_t pos = 1;
-  while (pos < absolute.size()) {
-    std::size_t end = absolute.find('/', pos);
-    if (end == std::string::npos) end = absolute.size();
-    if (absolute[pos] == '.') m_dotPaths.insert(absolute.substr(0, end));
-    pos = end + 1;
-  }
+  forEachPart(absolute, [&](std::string_view part, std::size_t end) {
+    if (part.front() == '.') m_dotPaths.insert(absolute.substr(0, end));
+    return true;
+  });
 }
 
 void FolderModel::refresh(const QModelIndex& item) {
@@ -184,13 +186,27 @@ void FolderModel::relist(Node* node) {
     node->children.erase(node->children.begin() + row);
     endRemoveRows();
   }
+  std::vector<std::unique_ptr<Node>> added;
+  added.reserve(names.size());
   for (const std::string& name : names) {
     auto child = std::make_unique<Node>();
     child->name = name;
     child->shown = pathToQString(name);
     child->parent = node;
-    insertSorted(node, std::move(child));
+    added.push_back(std::move(child));
   }
+  // A folder read for the first time takes all its rows sorted at once: placing them
+  // one by one costs a pass over the rows already there for each, which a folder of
+  // some thousand sub-folders feels.
+  if (node->children.empty() && !added.empty()) {
+    std::sort(added.begin(), added.end(), [](const std::unique_ptr<Node>& a, const std::unique_ptr<Node>& b) {
+      return shownBefore(a->name, a->shown, b->name, b->shown);
+    });
+    beginInsertRows(item, 0, static_cast<int>(added.size()) - 1);
+    node->children.swap(added);
+    endInsertRows();
+  }
+  for (auto& child : added) insertSorted(node, std::move(child));
   node->listed = true;
   if (node->watch < 0 && m_inotify >= 0) {
     node->watch = ::inotify_add_watch(m_inotify, path.c_str(), kWatchMask);
@@ -198,14 +214,19 @@ void FolderModel::relist(Node* node) {
   }
 }
 
+// The row the node takes among the parent's other children in the order; the node
+// itself may be one of them already.
+int FolderModel::sortedRow(const Node* parent, const Node* node) {
+  return static_cast<int>(std::count_if(
+      parent->children.begin(), parent->children.end(), [&](const std::unique_ptr<Node>& other) {
+        return other.get() != node && shownBefore(other->name, other->shown, node->name, node->shown);
+      }));
+}
+
 void FolderModel::insertSorted(Node* parent, std::unique_ptr<Node> child) {
-  auto& children = parent->children;
-  const auto at = std::find_if(children.begin(), children.end(), [&](const std::unique_ptr<Node>& other) {
-    return shownBefore(child->name, child->shown, other->name, other->shown);
-  });
-  const int row = static_cast<int>(at - children.begin());
+  const int row = sortedRow(parent, child.get());
   beginInsertRows(itemOf(parent), row, row);
-  children.insert(at, std::move(child));
+  parent->children.insert(parent->children.begin() + row, std::move(child));
   endInsertRows();
 }
 
@@ -314,11 +335,7 @@ bool FolderModel::setData(const QModelIndex& item, const QVariant& value, int ro
   Node* parent = node->parent;
   auto& siblings = parent->children;
   const int row = node->row();
-  int place = 0;
-  for (int i = 0; i < static_cast<int>(siblings.size()); ++i) {
-    const Node* other = siblings[static_cast<std::size_t>(i)].get();
-    if (i != row && shownBefore(other->name, other->shown, node->name, node->shown)) ++place;
-  }
+  const int place = sortedRow(parent, node);
   if (place != row) {
     beginMoveRows(itemOf(parent), row, row, itemOf(parent), place > row ? place + 1 : place);
     std::unique_ptr<Node> moved = std::move(siblings[static_cast<std::size_t>(row)]);

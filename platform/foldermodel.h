@@ -53,6 +53,7 @@ class FolderModel final : public QAbstractItemModel {
   std::string pathOf(const Node* node) const;
   void relist(Node* node);
   void refreshBelow(Node* node);
+  static int sortedRow(const Node* parent, const Node* node);
   void insertSorted(Node* parent, std::unique_ptr<Node> child);
   void forget(Node* node);
   void readWatches();

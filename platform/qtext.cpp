@@ -6,15 +6,13 @@ QString toQString(std::string_view cpBytes) { return QString::fromStdString(code
 
 std::string fromQString(const QString& text) { return codepage::fromUtf8(text.toStdString()); }
 
-std::string fromControlText(const QString& text, bool* lost) {
-  const qsizetype nul = text.indexOf(QChar(u'\0'));
-  const QStringView shown = QStringView(text).left(nul < 0 ? text.size() : nul);
-  // A lone surrogate has no form in any code page; the UTF-8 encoder would hide it.
-  if (lost && !shown.isValidUtf16()) *lost = true;
-  return codepage::fromUtf8(shown.toUtf8().toStdString(), codepage::systemCodePage(), lost);
-}
-
 namespace {
+
+// A control shows its text up to the first NUL, which a paste can bring in.
+QStringView upToNul(const QString& text) {
+  const qsizetype nul = text.indexOf(QChar(u'\0'));
+  return QStringView(text).left(nul < 0 ? text.size() : nul);
+}
 
 // Surrogates never come from well-formed UTF-8, so these stand for raw bytes alone.
 constexpr char16_t kRawByteBase = 0xDC00;
@@ -22,6 +20,13 @@ constexpr char16_t kRawByteBase = 0xDC00;
 bool isRawByte(char16_t unit) { return unit >= kRawByteBase + 0x80 && unit <= kRawByteBase + 0xFF; }
 
 }  // namespace
+
+std::string fromControlText(const QString& text, bool* lost) {
+  const QStringView shown = upToNul(text);
+  // A lone surrogate has no form in any code page; the UTF-8 encoder would hide it.
+  if (lost && !shown.isValidUtf16()) *lost = true;
+  return codepage::fromUtf8(shown.toUtf8().toStdString(), codepage::systemCodePage(), lost);
+}
 
 QString pathToQString(std::string_view pathBytes) {
   QString out;
@@ -46,9 +51,7 @@ QString pathToQString(std::string_view pathBytes) {
 }
 
 std::string pathFromQString(const QString& field) {
-  // A path ends at a NUL that a paste brought in, as the field shows it.
-  const qsizetype nul = field.indexOf(QChar(u'\0'));
-  const QString text = nul < 0 ? field : field.left(nul);
+  const QStringView text = upToNul(field);
   std::string out;
   out.reserve(static_cast<std::size_t>(text.size()));
   qsizetype pos = 0;
@@ -57,7 +60,7 @@ std::string pathFromQString(const QString& field) {
     while (end < text.size() && !isRawByte(text[end].unicode())) ++end;
     // A lone surrogate that stands for no byte (typed or pasted) becomes "?", as
     // the toolkit's encoder makes it.
-    out += QStringView(text).mid(pos, end - pos).toUtf8().toStdString();
+    out += text.mid(pos, end - pos).toUtf8().toStdString();
     if (end < text.size()) out += static_cast<char>(text[end].unicode() - kRawByteBase);
     pos = end + 1;
   }

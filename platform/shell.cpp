@@ -99,10 +99,11 @@ bool looksLocal(std::string_view text) {
 
 void openPathOrAddress(const std::string& target) {
   // The scheme is looked for anywhere and in any case, so "HTTP://X" opens unchanged.
-  const std::string test = codepage::asciiLowerBytes(target);
-  const bool opened = test.find("http:") != std::string::npos || test.find("https:") != std::string::npos ||
-                      !looksLocal(test) || files::folderExists(target) || files::fileExists(target);
-  if (opened) openWithDefault(looksLocal(target) ? target : "http://" + target);
+  const std::string lower = codepage::asciiLowerBytes(target);
+  const bool web = lower.find("http:") != std::string::npos || lower.find("https:") != std::string::npos;
+  const bool local = looksLocal(target);
+  if (web || !local || files::folderExists(target) || files::fileExists(target))
+    openWithDefault(local ? target : "http://" + target);
 }
 
 void openInTextEditor(const std::string& file) {
