@@ -8,7 +8,6 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -33,6 +32,7 @@
 #include "common/windowframe.h"
 #include "common/windowlook.h"
 #include "dialogs/dirselect.h"
+#include "main/bannerstrip.h"
 #include "main/batch.h"
 #include "main/operationlock.h"
 #include "main/outputpane.h"
@@ -219,17 +219,11 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
   FindDialog1 = new FindDialog(this);
   FindDialog1->setObjectName(QStringLiteral("FindDialog1"));
 
-  auto makeTimer = [this](const char* name, int interval, bool enabled) {
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QString::fromLatin1(name));
-    timer->setInterval(interval);
-    if (enabled) timer->start();
-    return timer;
-  };
-  TimerFirstRun = makeTimer("TimerFirstRun", 1000, false);
-  TimerRoll = makeTimer("TimerRoll", 5000, true);
-  TimerRunAvert = makeTimer("TimerRunAvert", 180000, true);
-  TimerCheckTopBrowser = makeTimer("TimerCheckTopBrowser", 2000, false);
+  m_banner = std::make_unique<BannerStrip>(*this, *ui->WebBrowserTop, *ui->LbRollers, *ui->LbRollers2);
+  TimerFirstRun = m_banner->firstRun;
+  TimerRoll = m_banner->roll;
+  TimerRunAvert = m_banner->reload;
+  TimerCheckTopBrowser = m_banner->checkTop;
 
   InstallWindowFrame(this, 11, QStringLiteral("Panel2"));
   BindEvents();
@@ -278,19 +272,13 @@ void TMainForm::BindEvents() {
   connect(ui->LbDocList, &QListWidget::clicked, this, &TMainForm::LbDocListClick);
   connect(ui->LbDocList, &QListWidget::currentRowChanged, this, &TMainForm::LbDocListCaretMoved);
 
-  connect(TimerFirstRun, &QTimer::timeout, this, &TMainForm::TimerFirstRunTimer);
-  connect(TimerRoll, &QTimer::timeout, this, &TMainForm::TimerRollTimer);
-  connect(TimerRunAvert, &QTimer::timeout, this, &TMainForm::TimerRunAvertTimer);
-  connect(ui->WebBrowserTop, &WebBrowser::NavigateComplete2, this,
-          &TMainForm::WebBrowserTopNavigateComplete2);
-
   // Picking a tab, the current one included, ends the state without an active tab.
   connect(ui->PageControl1->tabBar(), &QTabBar::tabBarClicked, this, &TMainForm::ShowAllPages);
   connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TMainForm::ShowAllPages);
 
-  for (QObject* watched : std::initializer_list<QObject*>{
-           ui->EdtPath, ui->EdtOutput, ui->LbDocList, ui->LbDocList->viewport(), ui->PageControl1->tabBar(),
-           ui->LbRollers, ui->LbRollers2, ui->Panel11, ui->Panel12, ui->SbReplaceText})
+  for (QObject* watched :
+       std::initializer_list<QObject*>{ui->EdtPath, ui->EdtOutput, ui->LbDocList, ui->LbDocList->viewport(),
+                                       ui->PageControl1->tabBar(), ui->SbReplaceText})
     watched->installEventFilter(this);
 }
 
@@ -310,12 +298,9 @@ void TMainForm::FormCreate() {
     CreateRollingLinkList();
     LoadSettings();
     RefreshFileList();
-    ui->WebBrowserTop->move(ui->WebBrowserTop->x(), -2000);
-    TimerFirstRun->start();
     move(10, 10);
     SetOuterSize(this, 960, 680);
-    ui->LbRollers->clear();
-    ui->LbRollers2->clear();
+    m_banner->start();
   });
 }
 
@@ -395,8 +380,7 @@ void TMainForm::BtnCloseClick() {
 void TMainForm::FormDestroy() {
   DropErrors([&] {
     hide();
-    TimerRunAvert->stop();
-    TimerRoll->stop();
+    m_banner->stop();
     FreeRollingLinkList();
   });
   DropErrors([&] {
@@ -773,18 +757,6 @@ void TMainForm::BtnOpenFocusPathClick() {
   });
 }
 
-// The rolling labels size themselves to their text; their panel keeps them at its
-// right edge. A new text asks the panel for a new layout, which comes here first.
-void TMainForm::FitRollingLabel(QLabel* label) {
-  const int width = label->text().isEmpty() ? 0 : label->sizeHint().width();
-  if (width == label->width()) return;
-  label->resize(width, label->height());
-  if (QLayout* layout = label->parentWidget()->layout()) {
-    layout->invalidate();
-    layout->activate();
-  }
-}
-
 // Shift without Ctrl selects the range from the anchor to the item and nothing else,
 // also after Ctrl has added items; the list box itself would keep those. Clearing the
 // selection first leaves the list only the range to select.
@@ -839,19 +811,6 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
       ExtendFromAnchorOnly(mouse->modifiers());
     }
     if (type == QEvent::MouseButtonDblClick) LbDocListDblClick();
-    return false;
-  }
-  if (watched == ui->Panel11 || watched == ui->Panel12) {
-    if (type == QEvent::LayoutRequest)
-      FitRollingLabel(watched == ui->Panel11 ? ui->LbRollers : ui->LbRollers2);
-    return false;
-  }
-  if (watched == ui->LbRollers || watched == ui->LbRollers2) {
-    auto* label = static_cast<QLabel*>(watched);
-    // The second press of a double click comes as the double-click event alone.
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) LbRollersMouseDown(label);
-    if (type == QEvent::Enter) LbRollersMouseEnter(label);
-    if (type == QEvent::Leave) LbRollersMouseLeave(label);
     return false;
   }
   if (type == QEvent::KeyPress) {

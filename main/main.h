@@ -23,6 +23,7 @@ class TMainForm;
 namespace profile {
 class IniFile;
 }
+class BannerStrip;
 class FindDialog;
 class OutputPane;
 class QAction;
@@ -51,6 +52,7 @@ class TMainForm final : public QWidget, public BatchHost {
   QAction* N3 = nullptr;
   QAction* N2 = nullptr;
   FindDialog* FindDialog1 = nullptr;
+  // The banner strip's timers.
   QTimer* TimerFirstRun = nullptr;
   QTimer* TimerRoll = nullptr;
   QTimer* TimerRunAvert = nullptr;
@@ -163,7 +165,6 @@ class TMainForm final : public QWidget, public BatchHost {
   void BindEvents();
   void ShowAllPages();
   void LbDocListCaretMoved();
-  void FitRollingLabel(QLabel* label);
   bool LeavesField(const QEvent* event) const;
   void ExtendFromAnchorOnly(Qt::KeyboardModifiers modifiers);
 
@@ -219,6 +220,7 @@ class TMainForm final : public QWidget, public BatchHost {
   // The batch loops' lines reach the pane before pending events run and at the end of
   // the operation.
   std::unique_ptr<OutputPane> m_output;
+  std::unique_ptr<BannerStrip> m_banner;
   // The pair memos' texts (memos 1-6) as last converted; reset when a memo changes.
   mutable std::array<std::optional<MemoTextCache>, 6> m_memoText;
   // What the load did with each pair file (memos 1-6). A file that the load never got
