@@ -92,8 +92,6 @@ Stamp stampOf(const struct stat& st) {
   s.size = static_cast<long long>(st.st_size);
   s.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
   s.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-  s.mode = static_cast<unsigned>(st.st_mode);
-  s.links = static_cast<unsigned long>(st.st_nlink);
   return s;
 }
 
@@ -389,9 +387,14 @@ std::string readFile(const std::string& path, Stamp* stamp, OpenFile* keepOpen) 
   }
   bytes.resize(done);
   if (stamp) {
+    reached(SaveStep::Read);
     *stamp = stampOf(st);
-    // The file grew or shrank while it was read: what was read matches no state of it.
-    if (done != static_cast<std::size_t>(st.st_size)) stamp->size = -1;
+    // A file that shrank, grew or was written while it was read gives bytes of no state
+    // of it: a copy made of them would replace a good one.
+    struct stat after;
+    if (done != static_cast<std::size_t>(st.st_size) || ::fstat(fd.get(), &after) != 0 ||
+        !stamp->sameFileAs(stampOf(after)))
+      throw Changed(path, false);
   }
   if (keepOpen) *keepOpen = std::move(fd);
   return bytes;

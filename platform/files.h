@@ -17,7 +17,6 @@ class Error : public std::runtime_error {
   Error(const std::string& action, const std::string& path, const std::string& reason, int code = 0)
       : std::runtime_error(action + " " + path + ": " + reason), m_reason(reason), m_code(code) {}
   const std::string& reason() const { return m_reason; }
-  int code() const { return m_code; }  // the errno value, 0 where the reason is not one
   // No file is at the path: nothing there, or a folder, or a link that leads nowhere.
   bool noFile() const { return m_code == ENOENT || m_code == ENOTDIR || m_code == EISDIR || m_code == ELOOP; }
 
@@ -44,11 +43,9 @@ class Changed final : public Error {
 struct Stamp {
   unsigned long long device = 0;
   unsigned long long inode = 0;
-  long long size = -1;  // -1: the file changed while it was read
+  long long size = -1;  // -1: no file was read
   long long modifiedNs = 0;
   long long changedNs = 0;
-  unsigned mode = 0;        // not compared
-  unsigned long links = 0;  // not compared
   bool sameFileAs(const Stamp& other) const {
     return size >= 0 && device == other.device && inode == other.inode && size == other.size &&
            modifiedNs == other.modifiedNs && changedNs == other.changedNs;
@@ -96,7 +93,9 @@ class OpenFile final {
 };
 
 // The whole file, and when asked its stamp as the read saw it. Only regular files are
-// read. Throws Error when it cannot be opened or read. keepOpen, when given, holds the
+// read. Throws Error when it cannot be opened or read, and, when a stamp is asked for,
+// Changed when another program wrote the file while it was read: such bytes are no
+// state of the file, and nothing should be copied or saved from them. keepOpen, when given, holds the
 // file open: a save that replaces it then only renames, and the old file's room is
 // given back when keepOpen closes, after the save.
 std::string readFile(const std::string& path, Stamp* stamp = nullptr, OpenFile* keepOpen = nullptr);
@@ -151,8 +150,9 @@ class Saver final {
 // Moves a file; never overwrites an existing path. Throws Error when the move fails.
 void moveNoReplace(const std::string& from, const std::string& to);
 
-// Steps of a save at which a test can stop the program or change the file.
-enum class SaveStep { Opened, Written, BeforeRename, Renamed };
+// Steps of a save at which a test can stop the program or change the file; Read is a
+// stamped read's, once it has the bytes.
+enum class SaveStep { Read, Opened, Written, BeforeRename, Renamed };
 using SaveStepHook = void (*)(SaveStep);
 void setSaveStepHook(SaveStepHook hook);
 

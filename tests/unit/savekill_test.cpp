@@ -43,6 +43,8 @@ std::string Lines(char letter, std::size_t bytes) {
 
 const char* StepName(files::SaveStep step) {
   switch (step) {
+    case files::SaveStep::Read:
+      return "read";
     case files::SaveStep::Opened:
       return "opened";
     case files::SaveStep::Written:

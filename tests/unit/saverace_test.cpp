@@ -21,22 +21,25 @@
 
 namespace {
 
-// What the other program does, just before the rename of the save with this number.
+// What the other program does, at this step (by default just before the rename) of the
+// file operation with this number.
 std::function<void()> g_otherProgram;
-int g_raceSave = 0;
-int g_saves = 0;
+files::SaveStep g_raceStep = files::SaveStep::BeforeRename;
+int g_raceAt = 0;
+int g_reached = 0;
 
 void RaceAtStep(files::SaveStep step) {
-  if (step != files::SaveStep::BeforeRename || ++g_saves != g_raceSave || !g_otherProgram) return;
+  if (step != g_raceStep || ++g_reached != g_raceAt || !g_otherProgram) return;
   g_otherProgram();
 }
 
 // The hook for the life of the object.
 class OtherProgram final {
  public:
-  OtherProgram(int save, std::function<void()> action) {
-    g_saves = 0;
-    g_raceSave = save;
+  OtherProgram(int at, std::function<void()> action, files::SaveStep step = files::SaveStep::BeforeRename) {
+    g_reached = 0;
+    g_raceAt = at;
+    g_raceStep = step;
     g_otherProgram = std::move(action);
     files::setSaveStepHook(RaceAtStep);
   }
@@ -130,6 +133,52 @@ TEST(SaveRaceTest, FileChangedBetweenTheReadAndTheSaveIsLeftAsTheOtherProgramLef
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.failed, 1);
     EXPECT_EQ(Status(result), "代替结束，1个文件失败（见输出窗口）");
+  }
+}
+
+// Bytes read while another program wrote the file are no state of it: neither the file
+// nor its backup copy is written from them, so the copy of an earlier batch stays.
+TEST(SaveRaceTest, FileWrittenWhileItIsReadKeepsItsEarlierBackupCopy) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& path)> action;
+    const char* left;  // the raced file's bytes afterwards
+  } cases[] = {
+      {"shrunk", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 1), 0); }, "a"},
+      {"grown", [](const std::string& p) { Append(p, "appended\r\n"); }, "a 1\r\nappended\r\n"},
+      {"rewritten with its times kept", [](const std::string& p) { RewriteKeepingTimes(p, "X 1\r\n"); },
+       "X 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    RecordingHost host(dir.path());
+    dir.write("tree/1.txt", "a 1\r\n");
+    dir.write("tree/2.txt", "a 2\r\n");
+    dir.write("bak/1.txt", "good copy\r\n");
+    host.find[1] = "a";
+    host.repl[1] = "b";
+    const std::vector<CollectedFile> order = CollectTree(dir.file("tree/"), "txt");
+    ASSERT_EQ(order.size(), 2u);
+    ASSERT_EQ(FileNamePart(order[0].realPath), "1.txt");
+
+    BatchResult result;
+    {
+      // The first file read meets the other program.
+      OtherProgram other(
+          1, [&] { c.action(order[0].realPath); }, files::SaveStep::Read);
+      result = ReplaceFolderTree(host, dir.file("tree/"), "txt", dir.file("bak/"), 1);
+    }
+
+    EXPECT_EQ(FolderDifference(dir.path(), {{"tree/1.txt", c.left},
+                                            {"tree/2.txt", "b 2\r\n"},
+                                            {"bak/1.txt", "good copy\r\n"},
+                                            {"bak/2.txt", "a 2\r\n"}}),
+              "");
+    EXPECT_EQ(host.sortedLines(),
+              "line T/tree//2.txt\nline 未保存T/tree//1.txt：读取之后它已被别的程序改动\n");
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.failed, 1);
   }
 }
 
