@@ -476,10 +476,12 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
   Folder& folder = this->folder(folderOf(target), path);
   const mode_t umask = folder.umask;
   const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~umask;
-  // The new file is made with the mode it must have where the umask and the folder
-  // leave that mode alone; otherwise the mode is set once the owner is.
-  const bool modeAtOpen = !folder.inherits && (mode & ~umask & 0777) == mode;
-  NewFile file(folder.fd.get(), path, modeAtOpen ? mode : 0600);
+  // A file new at its name is made as any program makes one, so that the umask or the
+  // folder's default ACL gives its mode. A replacement is made with the mode it must
+  // have where the umask and the folder leave that mode alone; otherwise the mode is
+  // set once the owner is.
+  const mode_t openMode = !exists ? 0666 : !folder.inherits && (mode & ~umask & 0777) == mode ? mode : 0600;
+  NewFile file(folder.fd.get(), path, openMode);
   reached(SaveStep::Opened);
   if (!writeAll(file.fd(), bytes)) fail("cannot write", path, errno);
   reached(SaveStep::Written);
@@ -489,8 +491,8 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
     if (!ownerKept && ::fchown(file.fd(), st.st_uid, st.st_gid) != 0)
       fail("cannot keep the owner of", path, errno);
   }
-  if ((!modeAtOpen || file.named()) && ::fchmod(file.fd(), mode) != 0)
-    fail("cannot keep the mode of", path, errno);
+  const bool modeGiven = !file.named() && (!exists || openMode == mode);
+  if (!modeGiven && ::fchmod(file.fd(), mode) != 0) fail("cannot keep the mode of", path, errno);
   if (exists) copyAttributes(target, file.fd(), path, folder.inherits);
 
   reached(SaveStep::BeforeRename);

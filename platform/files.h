@@ -117,8 +117,8 @@ enum class Saved {
 //   extended attributes (POSIX ACLs among them), and is renamed over the path;
 // - just before the rename the file must still be what readStamp saw (or, without one,
 //   what the save itself saw at its start): else Changed is thrown and nothing is
-//   written. A missing file is created with the mode that the umask gives, unless
-//   readStamp says it existed.
+//   written. A missing file is created as any program creates one (its mode from the
+//   umask or the folder's default ACL), unless readStamp says it existed.
 // Throws Error on any failure, leaving the file and its folder as they were.
 Saved saveFile(const std::string& path, std::string_view bytes, const Stamp* readStamp = nullptr,
                const std::string_view* onDisk = nullptr);

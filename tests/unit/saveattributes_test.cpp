@@ -1,6 +1,7 @@
 // Extended attributes and POSIX ACLs through a batch's save: a user who could write a
 // file through an ACL still can afterwards, and a folder's default ACL adds nothing
 // that the file did not have.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -141,6 +142,35 @@ TEST(SaveAttributesTest, FolderDefaultAclAddsNothingToASavedFile) {
   EXPECT_EQ(ModeOf(plain), 0644u);
   EXPECT_EQ(Attributes(own), (std::map<std::string, std::string>{{"system.posix_acl_access", kUserAcl}}));
   EXPECT_EQ(ModeOf(own), 0664u);
+}
+
+// A backup copy is a new file: a folder's default ACL gives it what it gives any file a
+// program creates there, write for the users it names included.
+TEST(SaveAttributesTest, NewCopyInAFolderWithADefaultAclGetsWhatAnyNewFileGets) {
+  TempDir dir;
+  dir.write("tree/a.txt", "a\r\n");
+  files::createFolders(dir.file("bak"));
+  const std::string folderDefault =
+      Acl({{kUserObj, 6}, {kUser, 6, 4321}, {kGroupObj, 4}, {kMask, 6}, {kOther, 4}});
+  if (const std::string skip = Set(dir.file("bak"), "system.posix_acl_default", folderDefault); !skip.empty())
+    GTEST_SKIP() << skip;
+  const std::string created = dir.file("bak/created.txt");
+  const int fd = open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  RecordingHost host(dir.path());
+  host.find[1] = "a";
+  host.repl[1] = "b";
+
+  const BatchResult result = ReplaceFolderTree(host, dir.file("tree/"), "txt", dir.file("bak/"));
+
+  EXPECT_EQ(host.log, "line T/tree//a.txt\nstatus 保存T/tree//a.txt\n");
+  EXPECT_EQ(result.failed, 0);
+  EXPECT_EQ(FolderDifference(dir.path(),
+                             {{"tree/a.txt", "b\r\n"}, {"bak/a.txt", "a\r\n"}, {"bak/created.txt", ""}}),
+            "");
+  EXPECT_EQ(Attributes(dir.file("bak/a.txt")), Attributes(created));
+  EXPECT_EQ(ModeOf(dir.file("bak/a.txt")), ModeOf(created));
 }
 
 }  // namespace
