@@ -95,6 +95,26 @@ Stamp stampOf(const struct stat& st) {
   return s;
 }
 
+// Renames without replacing an existing name. Where the file system cannot (EINVAL,
+// ENOSYS: NFS among others) a hard link, which fails on an existing name just the same,
+// takes its place, and the old name is removed. False with errno set.
+bool renameNoReplace(int fromDir, const char* from, int toDir, const char* to) {
+  if (::renameat2(fromDir, from, toDir, to, RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  struct stat st;
+  if (::fstatat(fromDir, from, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  if (S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return false;
+  }
+  if (::linkat(fromDir, from, toDir, to, 0) != 0) return false;
+  if (::unlinkat(fromDir, from, 0) == 0) return true;
+  const int err = errno;
+  ::unlinkat(toDir, to, 0);
+  errno = err;
+  return false;
+}
+
 std::atomic<SaveStepHook> g_saveStepHook{nullptr};
 
 void reached(SaveStep step) {
@@ -246,9 +266,9 @@ class NewFile final {
       return;
     }
     closeChecked();
-    const int rc = replace ? ::renameat(m_dir, m_name.c_str(), m_dir, name.c_str())
-                           : ::renameat2(m_dir, m_name.c_str(), m_dir, name.c_str(), RENAME_NOREPLACE);
-    if (rc != 0) fail("cannot replace", m_path, errno);
+    const bool renamed = replace ? ::renameat(m_dir, m_name.c_str(), m_dir, name.c_str()) == 0
+                                 : renameNoReplace(m_dir, m_name.c_str(), m_dir, name.c_str());
+    if (!renamed) fail("cannot replace", m_path, errno);
     m_name.clear();
   }
 
@@ -514,19 +534,7 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
 
 void moveNoReplace(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) fail("cannot move", from, ENOENT);
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EINVAL && errno != ENOSYS) fail("cannot move", from, errno);
-  // The file system cannot rename without replacing: a hard link fails on an existing
-  // path just the same.
-  struct stat st;
-  if (::lstat(from.c_str(), &st) != 0) fail("cannot move", from, errno);
-  if (S_ISDIR(st.st_mode)) fail("cannot move", from, EISDIR);
-  if (::link(from.c_str(), to.c_str()) != 0) fail("cannot move", from, errno);
-  if (::unlink(from.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(to.c_str());
-    fail("cannot move", from, err);
-  }
+  if (!renameNoReplace(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str())) fail("cannot move", from, errno);
 }
 
 void setSaveStepHook(SaveStepHook hook) { g_saveStepHook.store(hook); }

@@ -2,16 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/faults.h"
 #include "support/tempdir.h"
 
 namespace {
@@ -123,6 +131,36 @@ TEST(FilesRead, WholeFileOrError) {
     EXPECT_THROW(files::readFile(*bad ? dir.file(bad) : ""), files::Error);
   }
   EXPECT_THROW(files::readFile(dir.path()), files::Error);
+}
+
+// Makes this process meet a file system as NFS is: no unnamed files (openat with
+// O_TMPFILE gives EOPNOTSUPP) and no rename that refuses to replace (renameat2 gives
+// EINVAL). "" when done, else why it cannot be.
+std::string BehaveAsNfs() {
+#if defined(__x86_64__)
+  // The bit that O_TMPFILE adds to O_DIRECTORY.
+  constexpr unsigned kTmpFileBit = 020000000;
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EINVAL),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 3),
+      // The low half of the flags argument.
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+      BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, kTmpFileBit, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
+  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0)
+    return std::string("no seccomp filter: ") + std::strerror(errno);
+  return "";
+#else
+  return "the system call filter is written for x86-64";
+#endif
 }
 
 TEST(FilesSave, NewAndChangedFiles) {
@@ -354,6 +392,37 @@ TEST(FilesMove, NeverOverwrites) {
       EXPECT_EQ(readBytes(dir.file("a.txt")), "moving");
     }
   }
+}
+
+// Without unnamed files and without a rename that refuses to replace, a save makes a
+// named hidden file and a move links and unlinks: new files are still made, old ones
+// replaced, nothing is overwritten by a move and nothing is left behind.
+TEST(FilesSave, FileSystemWithoutUnnamedFilesOrNoReplaceRename) {
+  TempDir dir;
+  dir.write("old.txt", "old");
+  const ChildEnd end = RunInChild([&]() -> std::string {
+    if (std::string why = BehaveAsNfs(); !why.empty()) return "skip " + why;
+    std::string report;
+    auto step = [&](const char* name, auto&& action) {
+      try {
+        action();
+        report += std::string(name) + " done\n";
+      } catch (const files::Error& error) {
+        report += std::string(name) + " refused: " + error.reason() + "\n";
+      }
+    };
+    step("save new", [&] { files::saveFile(dir.file("new.txt"), "new"); });
+    step("save over", [&] { files::saveFile(dir.file("old.txt"), "replaced"); });
+    step("move to a free name", [&] { files::moveNoReplace(dir.file("new.txt"), dir.file("moved.txt")); });
+    step("move onto a file", [&] { files::moveNoReplace(dir.file("moved.txt"), dir.file("old.txt")); });
+    return report;
+  });
+  ASSERT_TRUE(end.exited) << "signal " << end.signal;
+  if (end.report.rfind("skip ", 0) == 0) GTEST_SKIP() << end.report.substr(5);
+  EXPECT_EQ(
+      end.report,
+      "save new done\nsave over done\nmove to a free name done\nmove onto a file refused: File exists\n");
+  EXPECT_EQ(FolderDifference(dir.path(), {{"moved.txt", "new"}, {"old.txt", "replaced"}}), "");
 }
 
 TEST(FilesFolders, ProgramAndHomeFolder) {
