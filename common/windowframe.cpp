@@ -21,9 +21,7 @@ QFrame* makeStrip(QWidget* form, const QString& name, const char* align, const Q
   auto* strip = new QFrame(form);
   strip->setObjectName(name);
   strip->setFrameShape(QFrame::NoFrame);
-  QPalette palette = strip->palette();
-  palette.setColor(QPalette::Window, kStripColour);
-  strip->setPalette(palette);
+  SetColour(strip, QPalette::Window, kStripColour);
   strip->setAutoFillBackground(true);
   strip->setGeometry(geometry);
   strip->setProperty("align", QString::fromLatin1(align));

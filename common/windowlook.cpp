@@ -1,5 +1,6 @@
 #include "common/windowlook.h"
 
+#include <QWidget>
 #include <utility>
 
 namespace {
@@ -26,4 +27,10 @@ QFont HeiTi(int px) {
                        QStringLiteral("Source Han Sans SC"), QStringLiteral("WenQuanYi Zen Hei"),
                        QStringLiteral("WenQuanYi Micro Hei")},
                       px);
+}
+
+void SetColour(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
+  QPalette palette = widget->palette();
+  palette.setColor(role, colour);
+  widget->setPalette(palette);
 }

@@ -92,12 +92,6 @@ constexpr char kFindPairFile[] = "KeyText";
 constexpr char kReplacePairFile[] = "ReplaceText";
 constexpr int kPairHeight = 100;
 
-void SetBackground(QWidget* widget, QPalette::ColorRole role, const QColor& colour) {
-  QPalette palette = widget->palette();
-  palette.setColor(role, colour);
-  widget->setPalette(palette);
-}
-
 // The folder fields and the file-name texts hold names as the file system has them;
 // the other fields hold texts in the code page.
 constexpr char kHoldsPath[] = "holdsPath";
@@ -171,15 +165,15 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui:
   ui->setupUi(this);
   m_output = std::make_unique<OutputPane>(*ui->MemoHint);
 
-  SetBackground(this, QPalette::Window, kWindowColour);
+  SetColour(this, QPalette::Window, kWindowColour);
   ui->SbAvert->setAutoFillBackground(true);
-  SetBackground(ui->SbAvert, QPalette::Window, kStripColour);
+  SetColour(ui->SbAvert, QPalette::Window, kStripColour);
   ui->EdtPath->setFont(SongTi(16));
   ui->EditOldFileName->setFont(SongTi(15));
   ui->EditNewFileName->setFont(SongTi(15));
   for (QWidget* w : std::initializer_list<QWidget*>{ui->EdtPath, ui->LbDocList, ui->MemoHint})
-    SetBackground(w, QPalette::Base, kWindowColour);
-  SetBackground(ui->Label10, QPalette::WindowText, QColor(255, 0, 0));
+    SetColour(w, QPalette::Base, kWindowColour);
+  SetColour(ui->Label10, QPalette::WindowText, QColor(255, 0, 0));
   FitLabelToText(ui->Label10);
   for (QLineEdit* field :
        {ui->EdtPath, ui->EdtOutput, ui->EdtBackupPath, ui->EditOldFileName, ui->EditNewFileName})
