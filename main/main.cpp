@@ -458,8 +458,6 @@ std::string TMainForm::itemText(int index) {
 
 int TMainForm::ListCaretIndex() const { return ui->LbDocList->currentRow(); }
 
-void TMainForm::AddOutputLine(std::string_view line) { m_output->addLine(line); }
-
 void TMainForm::clearOutput() { m_output->clear(); }
 
 void TMainForm::setStatus(std::string_view text) { ui->LbHint->setText(toQString(text)); }

@@ -73,7 +73,6 @@ class TMainForm final : public QWidget, public BatchHost {
   bool itemSelected(int index) override;  // false beyond the list
   std::string itemText(int index) override;
   int ListCaretIndex() const;  // -1 without a caret item
-  void AddOutputLine(std::string_view line);
   void clearOutput() override;
   void setStatus(std::string_view text) override;
   // The progress bar runs from 0 to 100 in steps of 10 and starts over past the end.

@@ -7,18 +7,13 @@
 
 void OutputPane::queueLine(std::string_view line) { m_waiting.emplace_back(line); }
 
-void OutputPane::addLine(std::string_view line) {
-  flush();
-  AddMemoLine(m_memo, line);
-}
-
 void OutputPane::clear() {
   m_waiting.clear();
   m_memo.clear();
 }
 
 void OutputPane::setText(std::string_view bytes) {
-  flush();
+  m_waiting.clear();
   SetMemoText(m_memo, bytes);
 }
 

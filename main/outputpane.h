@@ -18,11 +18,9 @@ class OutputPane final {
 
   // Waits for the next flush.
   void queueLine(std::string_view line);
-  // The waiting lines, then this one, at once.
-  void addLine(std::string_view line);
   // Drops the waiting lines with the text.
   void clear();
-  // Replaces the text (the waiting lines go in first, and out with it).
+  // Replaces the text, the waiting lines with it.
   void setText(std::string_view bytes);
   // The whole text, code-page bytes with CR LF line ends, waiting lines included.
   std::string text();

@@ -77,13 +77,6 @@ MemoOrigin LoadMemoText(QPlainTextEdit& memo, std::string_view bytes) {
   return {WithCrLf(bytes), RawText(memo)};
 }
 
-void AddMemoLine(QPlainTextEdit& memo, std::string_view line) {
-  QTextCursor cursor(memo.document());
-  cursor.movePosition(QTextCursor::End);
-  AppendLine(cursor, line);
-  memo.setTextCursor(cursor);
-}
-
 void AddMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines) {
   if (lines.empty()) return;
   QTextCursor cursor(memo.document());

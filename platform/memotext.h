@@ -25,12 +25,11 @@ std::string MemoText(const QPlainTextEdit& memo, const MemoOrigin* origin = null
 void SetMemoText(QPlainTextEdit& memo, std::string_view bytes);
 // The same, giving back what the memo was given.
 MemoOrigin LoadMemoText(QPlainTextEdit& memo, std::string_view bytes);
-// Adds a line as the memo's line list does: when the text ends with a line break (or
-// is empty) the line fills the empty last line and gets its own break, otherwise it
-// follows a new break. The caret goes behind it, so the line comes into view.
-void AddMemoLine(QPlainTextEdit& memo, std::string_view line);
-// The same for each line in turn, as one edit: the memo lays out and scrolls once
-// instead of once a line, which is what makes a long list of lines slow to add.
+// Adds each line in turn as the memo's line list does: when the text ends with a line
+// break (or is empty) the line fills the empty last line and gets its own break,
+// otherwise it follows a new break. The caret goes behind the last, so it comes into
+// view. One edit: the memo lays out and scrolls once instead of once a line, which is
+// what makes a long list of lines slow to add.
 void AddMemoLines(QPlainTextEdit& memo, const std::vector<std::string>& lines);
 // Selects the bytes [start, start + length) of MemoText(memo). A boundary that falls
 // inside a double-byte character, or between the CR and the LF of a line break, widens

@@ -9,6 +9,7 @@
 #include "mainform_fixture.h"
 #include "platform/codepage.h"
 #include "platform/finddialog.h"
+#include "platform/memotext.h"
 #include "support/codepagescope.h"
 
 class MainFormFindTest : public MainFormTest {
@@ -102,14 +103,14 @@ TEST_F(MainFormFindTest, HitInsideADoubleByteCharacterSelectsThatCharacter) {
 }
 
 TEST_F(MainFormFindTest, LinesAddedToThePaneFollowItsFirstEmptyLine) {
-  form->AddOutputLine("one");
-  form->AddOutputLine("two");
+  // The rule by which the batches' lines reach the pane.
+  AddMemoLines(*memo, {"one", "two"});
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("\none\ntwo\n"));
   form->clearOutput();
-  form->AddOutputLine("three");
+  AddMemoLines(*memo, {"three"});
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("three\n"));
   memo->setPlainText(QStringLiteral("no line end"));
-  form->AddOutputLine("four");
+  AddMemoLines(*memo, {"four"});
   EXPECT_EQ(memo->toPlainText(), QStringLiteral("no line end\nfour"));
 }
 
