@@ -206,9 +206,6 @@ struct Saver::Folder {
   OpenFile fd;            // O_PATH handle of the folder
   bool inherits = false;  // new files get attributes of their own there (a default ACL)
   bool ownGroup = true;   // new files take the process's group there
-  mode_t umask = 022;
-  uid_t uid = 0;  // the process's owner and group
-  gid_t gid = 0;
 };
 
 namespace {
@@ -252,14 +249,8 @@ class NewFile final {
       // An unnamed file cannot replace another: it gets a hidden name, and the rename
       // follows at once, so that a kill finds that name only while the link itself runs.
       // The close comes after: a file system with unnamed files reports no error there.
-      for (int attempt = 0;; ++attempt) {
-        const std::string temp = temporaryName();
-        if (linkAs(temp)) {
-          m_name = temp;
-          break;
-        }
-        if (errno != EEXIST || attempt > 100) fail("cannot name the new file of", m_path, errno);
-      }
+      if (!claimHiddenName([&](const std::string& temp) { return linkAs(temp); }))
+        fail("cannot name the new file of", m_path, errno);
       if (::renameat(m_dir, m_name.c_str(), m_dir, name.c_str()) != 0) fail("cannot replace", m_path, errno);
       m_name.clear();
       m_fd.close();
@@ -289,17 +280,28 @@ class NewFile final {
     return name;
   }
 
-  int openNamed() {
+  // Gives the new file a hidden name of its own: claim(name) makes it, failing with
+  // EEXIST where another file has that name. False with errno set.
+  template <class Claim>
+  bool claimHiddenName(Claim&& claim) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-      const std::string temp = temporaryName();
-      int fd = ::openat(m_dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-      if (fd >= 0) {
-        m_name = temp;
-        return fd;
+      std::string temp = temporaryName();
+      if (claim(temp)) {
+        m_name = std::move(temp);
+        return true;
       }
-      if (errno != EEXIST) return -1;
+      if (errno != EEXIST) return false;
     }
-    return -1;
+    return false;
+  }
+
+  int openNamed() {
+    int fd = -1;
+    claimHiddenName([&](const std::string& temp) {
+      fd = ::openat(m_dir, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+      return fd >= 0;
+    });
+    return fd;
   }
 
   void closeChecked() {
@@ -420,7 +422,7 @@ std::string readFile(const std::string& path, Stamp* stamp, OpenFile* keepOpen) 
   return bytes;
 }
 
-Saver::Saver() = default;
+Saver::Saver() : m_uid(::geteuid()), m_gid(::getegid()) {}
 Saver::~Saver() = default;
 
 // The folder open for saves: one of those kept, or opened now in place of the oldest.
@@ -436,13 +438,9 @@ Saver::Folder& Saver::folder(const std::string& folder, const std::string& path)
   if (opened->fd.get() < 0) fail("cannot open the folder of", path, errno);
   struct stat st;
   if (::fstat(opened->fd.get(), &st) != 0) fail("cannot open the folder of", path, errno);
-  if (m_umask < 0) m_umask = static_cast<int>(currentUmask());
-  opened->umask = static_cast<mode_t>(m_umask);
-  opened->uid = ::geteuid();
-  opened->gid = ::getegid();
   // Whatever rule the folder or its mount follows, a folder of the process's own group
   // gives new files that group.
-  opened->ownGroup = st.st_gid == opened->gid;
+  opened->ownGroup = st.st_gid == m_gid;
   const std::string self = "/proc/self/fd/" + std::to_string(opened->fd.get());
   const ssize_t acl = ::getxattr(self.c_str(), "system.posix_acl_default", nullptr, 0);
   // Where that cannot be told, the new file is checked for attributes of its own.
@@ -485,7 +483,9 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
     if (readStamp && !readStamp->sameFileAs(seen)) throw Changed(path, false);
     if (static_cast<std::size_t>(st.st_size) == bytes.size()) {
       if (readStamp && onDisk) {
-        if (*onDisk == bytes) return Saved::Unchanged;
+        // The work text unchanged since its read is often the very bytes read.
+        if ((onDisk->data() == bytes.data() && onDisk->size() == bytes.size()) || *onDisk == bytes)
+          return Saved::Unchanged;
       } else {
         OpenFile fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
         if (fd.get() >= 0 && sameBytes(fd.get(), bytes)) return Saved::Unchanged;
@@ -494,7 +494,8 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
   }
 
   Folder& folder = this->folder(folderOf(target), path);
-  const mode_t umask = folder.umask;
+  if (m_umask < 0) m_umask = static_cast<int>(currentUmask());
+  const auto umask = static_cast<mode_t>(m_umask);
   const mode_t mode = exists ? st.st_mode & 07777 : 0666 & ~umask;
   // A file new at its name is made as any program makes one, so that the umask or the
   // folder's default ACL gives its mode. A replacement is made with the mode it must
@@ -507,7 +508,7 @@ Saved Saver::save(const std::string& path, std::string_view bytes, const Stamp* 
   reached(SaveStep::Written);
   if (exists) {
     // fchown before fchmod: changing the owner clears the set-id bits.
-    const bool ownerKept = st.st_uid == folder.uid && st.st_gid == folder.gid && folder.ownGroup;
+    const bool ownerKept = st.st_uid == m_uid && st.st_gid == m_gid && folder.ownGroup;
     if (!ownerKept && ::fchown(file.fd(), st.st_uid, st.st_gid) != 0)
       fail("cannot keep the owner of", path, errno);
   }

@@ -144,7 +144,9 @@ class Saver final {
   // The folders saved in last, the most recent first: a batch with backups alternates
   // between a file's folder and the backup folder.
   std::vector<std::unique_ptr<Folder>> m_folders;
-  int m_umask = -1;
+  int m_umask = -1;  // read at the first save
+  unsigned m_uid;    // the process's owner and group
+  unsigned m_gid;
 };
 
 // Moves a file; never overwrites an existing path. Throws Error when the move fails.
