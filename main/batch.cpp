@@ -258,8 +258,19 @@ class ParallelTreeReplace final {
       if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
     }
     heap::returnLargeBlocks(1 << 20);
-    for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+    m_workers.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+      try {
+        m_workers.emplace_back([this] { work(); });
+      } catch (...) {
+        // The machine starts no more threads now: the ones running share the batch.
+        break;
+      }
+    }
   }
+
+  // False when not one worker could be started: run() would never end.
+  bool started() const { return !m_workers.empty(); }
 
   ~ParallelTreeReplace() {
     {
@@ -547,8 +558,10 @@ BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, 
     }
     if (!oneAfterAnother) {
       ParallelTreeReplace parallel(host, batch, backupFolder, std::min<std::size_t>(threads, batch.size()));
-      result.failed = parallel.run();
-    } else {
+      oneAfterAnother = !parallel.started();
+      if (!oneAfterAnother) result.failed = parallel.run();
+    }
+    if (oneAfterAnother) {
       WorkText work;
       PassedOverPairs passedOver;
       for (const CollectedFile& file : batch) {

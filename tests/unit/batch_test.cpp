@@ -1,6 +1,7 @@
 #include "main/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "main/operationlock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "support/faults.h"
 #include "support/tempdir.h"
 #include "unit/recordinghost.h"
 #include "unit/visiblebytes.h"
@@ -262,33 +266,38 @@ void writeMixedTree(const TempDir& dir) {
   ASSERT_EQ(link(dir.file("tree/d7/f9.txt").c_str(), dir.file("elsewhere.txt").c_str()), 0);
 }
 
+// The end of a folder-tree replacement of the mixed tree, written afresh, with backups.
+struct MixedTreeRun {
+  std::string files, log;
+  int steps = 0, failed = 0;
+  bool finished = false;
+};
+
+MixedTreeRun runMixedTree(const TempDir& dir, const std::string& bak, unsigned threads,
+                          const std::function<void(RecordingHost&)>& prepare = {}) {
+  std::system(("rm -rf '" + dir.path() + "/tree' '" + bak + "' '" + dir.file("elsewhere.txt") + "'").c_str());
+  files::createFolders(bak);
+  writeMixedTree(dir);
+  RecordingHost recorder(dir.path());
+  recorder.find[1] = "a";
+  recorder.repl[1] = "ab\r\nc";
+  recorder.find[2] = "b\r\nc";
+  recorder.repl[2] = "B";
+  // A pair that lost a character is named once in the batch, by its first file.
+  recorder.find[3] = "x";
+  recorder.repl[3] = "?";
+  recorder.representable[3] = false;
+  if (prepare) prepare(recorder);
+  const BatchResult result = ReplaceFolderTree(recorder, dir.path() + "/tree/", "txt", bak, threads);
+  return {treeBytes(dir.path()), recorder.log, recorder.steps, result.failed, result.finished};
+}
+
 // Files handled side by side must leave the files, the backup copies, the output lines
 // and their order, the status and the count of failures exactly as one file after
 // another does.
 TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
-  struct Run {
-    std::string files, log;
-    int steps = 0, failed = 0;
-  };
-  auto run = [&](unsigned threads) {
-    std::system(
-        ("rm -rf '" + dir.path() + "/tree' '" + bak() + "' '" + dir.file("elsewhere.txt") + "'").c_str());
-    files::createFolders(bak());
-    writeMixedTree(dir);
-    RecordingHost recorder(dir.path());
-    recorder.find[1] = "a";
-    recorder.repl[1] = "ab\r\nc";
-    recorder.find[2] = "b\r\nc";
-    recorder.repl[2] = "B";
-    // A pair that lost a character is named once in the batch, by its first file.
-    recorder.find[3] = "x";
-    recorder.repl[3] = "?";
-    recorder.representable[3] = false;
-    const BatchResult result = ReplaceFolderTree(recorder, dir.path() + "/tree/", "txt", bak(), threads);
-    EXPECT_TRUE(result.finished);
-    return Run{treeBytes(dir.path()), recorder.log, recorder.steps, result.failed};
-  };
-  const Run one = run(1);
+  const MixedTreeRun one = runMixedTree(dir, bak(), 1);
+  EXPECT_TRUE(one.finished);
   EXPECT_EQ(one.failed, 1);
   EXPECT_NE(one.log.find("line 保存T/tree//d6/ro.txt失败：the file is read-only\n"), std::string::npos);
   EXPECT_NE(one.log.find("另有硬链接"), std::string::npos);
@@ -297,11 +306,58 @@ TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
   EXPECT_EQ(one.log.find(passedOver), one.log.rfind(passedOver));
   for (unsigned threads : {2u, 8u}) {
     SCOPED_TRACE(threads);
-    const Run side = run(threads);
+    const MixedTreeRun side = runMixedTree(dir, bak(), threads);
+    EXPECT_TRUE(side.finished);
     EXPECT_EQ(side.files, one.files);
     EXPECT_EQ(side.log, one.log);
     EXPECT_EQ(side.steps, one.steps);
     EXPECT_EQ(side.failed, one.failed);
+  }
+}
+
+// A machine that starts no more threads (here: a user's process limit, which root is
+// not held to) must not end the program: the batch goes on with the workers that
+// started, or one file after another when none did, and ends as one after another.
+TEST_F(BatchTest, FolderTreeSideBySideGoesOnWhenThreadsCannotStart) {
+  const MixedTreeRun one = runMixedTree(dir, bak(), 1);
+  struct Case {
+    const char* name;
+    rlim_t threadsOnceFilesAreHandled;  // the process's own one counted
+  };
+  // Two: the collection's thread, then one worker; one: no worker at all.
+  for (const Case& c : {Case{"OneWorker", 2}, Case{"NoWorker", 1}}) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild([&]() -> std::string {
+      const std::string chown = "chown -R 65534:65534 '" + dir.path() + "'";
+      if (std::system(chown.c_str()) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        return "skip: cannot become an unprivileged user";
+      rlimit limit{};
+      getrlimit(RLIMIT_NPROC, &limit);
+      const rlim_t asBefore = limit.rlim_cur;
+      auto allowTasks = [&](rlim_t tasks) {
+        limit.rlim_cur = tasks;
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) throw std::runtime_error("setrlimit");
+      };
+      allowTasks(1);
+      try {
+        std::thread([] {}).join();
+        return "skip: the process limit does not hold threads back";
+      } catch (const std::system_error&) {
+      }
+      allowTasks(asBefore);  // the tree is written with the help of other programs
+      const MixedTreeRun side = runMixedTree(dir, bak(), 8, [&](RecordingHost& recorder) {
+        allowTasks(2);
+        // The pairs are first asked for once the tree is collected.
+        recorder.onFindText = [&] { allowTasks(c.threadsOnceFilesAreHandled); };
+      });
+      return std::to_string(side.finished) + " " + std::to_string(side.failed) + " " +
+             std::to_string(side.steps) + "\n" + side.log;
+    });
+    if (end.report.starts_with("skip: ")) GTEST_SKIP() << end.report.substr(6);
+    ASSERT_TRUE(end.exited && end.code == 0) << "signal " << end.signal;
+    EXPECT_EQ(end.report,
+              "1 " + std::to_string(one.failed) + " " + std::to_string(one.steps) + "\n" + one.log);
+    EXPECT_EQ(treeBytes(dir.path()), one.files);
   }
 }
 
