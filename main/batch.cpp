@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -73,6 +74,18 @@ void reportSaved(BatchHost& host, files::Saved saved, std::string_view shownPath
 // The failure line of a loop that ends at it.
 void reportStop(BatchHost& host, const FileFailed& failure) {
   host.addOutputLine(failure.line + codepage::fromUtf8("；操作已中止，后面的文件未处理"));
+}
+
+// One file of a batch that goes on past a file that failed: the failure gets its line
+// and is counted.
+template <class Step>
+void passOverFailure(BatchHost& host, int& failed, Step&& step) {
+  try {
+    step();
+  } catch (const FileFailed& failure) {
+    host.addOutputLine(failure.line);
+    ++failed;
+  }
 }
 
 // The files an operation has already handled, so that a second list item leading to
@@ -249,6 +262,7 @@ class ParallelTreeReplace final {
         m_batch(batch),
         m_backupFolder(backupFolder),
         m_slots(batch.size()),
+        m_claimEnd(batch.size()),
         m_maxInHand(threads * 4),
         m_pairs(std::make_shared<const PairTexts>(PairTexts::read(host))) {
     std::unordered_map<std::string_view, std::size_t> lastOfName;
@@ -284,10 +298,10 @@ class ParallelTreeReplace final {
   ParallelTreeReplace(const ParallelTreeReplace&) = delete;
   ParallelTreeReplace& operator=(const ParallelTreeReplace&) = delete;
 
-  // Hands every file's calls to the window in order; returns the number of files that failed.
-  int run() {
+  // Hands every file's calls to the window in order, counting the files that failed; an
+  // error that ended a file other than its own failure ends the batch there.
+  void run(int& failed) {
     using Clock = std::chrono::steady_clock;
-    int failed = 0;
     auto lastEvents = Clock::now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
       std::unique_lock<std::mutex> lock(m_mutex);
@@ -304,10 +318,11 @@ class ParallelTreeReplace final {
       }
       Slot& slot = m_slots[i];
       std::unique_ptr<RecordedHost> report = std::move(slot.report);
-      const bool slotFailed = slot.failed;
+      failed += slot.failed;
+      const std::exception_ptr error = slot.error;
       lock.unlock();
       report->replay(m_host, m_passedOver);
-      if (slotFailed) ++failed;
+      if (error) std::rethrow_exception(error);
       report.reset();
       takePairs();
       lastEvents = Clock::now();
@@ -317,7 +332,6 @@ class ParallelTreeReplace final {
       lock.unlock();
       m_changed.notify_all();
     }
-    return failed;
   }
 
  private:
@@ -326,7 +340,8 @@ class ParallelTreeReplace final {
 
   struct Slot {
     bool done = false;
-    bool failed = false;
+    int failed = 0;
+    std::exception_ptr error;  // what ended the file other than a failure of its own
     long long bytes = 0;
     std::unique_ptr<RecordedHost> report;
   };
@@ -346,10 +361,9 @@ class ParallelTreeReplace final {
       std::shared_ptr<const PairTexts> pairs;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] {
-          return m_stopping || m_next >= m_slots.size() || m_next < m_consumed + m_maxInHand;
-        });
-        if (m_stopping || m_next >= m_slots.size()) return;
+        m_changed.wait(
+            lock, [&] { return m_stopping || m_next >= m_claimEnd || m_next < m_consumed + m_maxInHand; });
+        if (m_stopping || m_next >= m_claimEnd) return;
         index = m_next++;
         pairs = m_pairs;
       }
@@ -369,23 +383,28 @@ class ParallelTreeReplace final {
         if (m_stopping) return;
       }
       auto report = std::make_unique<RecordedHost>(std::move(pairs));
-      bool failed = false;
+      int failed = 0;
+      std::exception_ptr error;
       try {
-        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs,
-                      report->passedOver());
-      } catch (const FileFailed& failure) {
-        report->addOutputLine(failure.line);
-        failed = true;
+        passOverFailure(*report, failed, [&] {
+          replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs,
+                        report->passedOver());
+        });
       } catch (...) {
-        failed = true;
+        // One file after another, this would end the batch at this file: so it does when
+        // the window's thread comes to it, and no later file is claimed meanwhile.
+        error = std::current_exception();
       }
       {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_slots[index].report = std::move(report);
         m_slots[index].failed = failed;
+        m_slots[index].error = error;
         m_slots[index].done = true;
+        if (error) m_claimEnd = std::min(m_claimEnd, index + 1);
       }
       m_changed.notify_all();
+      if (error) return;
     }
   }
 
@@ -397,6 +416,7 @@ class ParallelTreeReplace final {
   std::condition_variable m_changed;
   std::vector<Slot> m_slots;                 // guarded by m_mutex
   std::size_t m_next = 0;                    // guarded by m_mutex: the next file to claim
+  std::size_t m_claimEnd;                    // guarded by m_mutex: no file from here is claimed
   std::size_t m_consumed = 0;                // guarded by m_mutex: files handed to the window
   long long m_bytesInHand = 0;               // guarded by m_mutex
   const std::size_t m_maxInHand;             // files claimed and not yet handed to the window
@@ -559,19 +579,15 @@ BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, 
     if (!oneAfterAnother) {
       ParallelTreeReplace parallel(host, batch, backupFolder, std::min<std::size_t>(threads, batch.size()));
       oneAfterAnother = !parallel.started();
-      if (!oneAfterAnother) result.failed = parallel.run();
+      if (!oneAfterAnother) parallel.run(result.failed);
     }
     if (oneAfterAnother) {
       WorkText work;
       PassedOverPairs passedOver;
       for (const CollectedFile& file : batch) {
-        try {
+        passOverFailure(host, result.failed, [&] {
           replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs, passedOver);
-        } catch (const FileFailed& failure) {
-          // This file is passed over; the batch goes on with the next one.
-          host.addOutputLine(failure.line);
-          ++result.failed;
-        }
+        });
       }
     }
     result.finished = true;
@@ -656,12 +672,8 @@ namespace {
 
 // Moves a file of a rename; a failed move gets its line and is counted.
 void moveFile(BatchHost& host, BatchResult& result, const std::string& from, const std::string& to) {
-  try {
-    guarded("改名%s失败：%s", from, [&] { files::moveNoReplace(from, to); });
-  } catch (const FileFailed& failure) {
-    host.addOutputLine(failure.line);
-    ++result.failed;
-  }
+  passOverFailure(host, result.failed,
+                  [&] { guarded("改名%s失败：%s", from, [&] { files::moveNoReplace(from, to); }); });
 }
 
 }  // namespace
