@@ -265,11 +265,15 @@ class ParallelTreeReplace final {
         m_claimEnd(batch.size()),
         m_maxInHand(threads * 4),
         m_pairs(std::make_shared<const PairTexts>(PairTexts::read(host))) {
-    std::unordered_map<std::string_view, std::size_t> lastOfName;
     m_earlierOfName.assign(batch.size(), kNone);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const auto [at, fresh] = lastOfName.try_emplace(FileNamePart(batch[i].realPath), i);
-      if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
+    if (backupFolder) {
+      // By the shown name, in lower case: in a backup folder that ignores letter case
+      // (a vfat stick) "A.TXT" and "a.txt" share one copy as well.
+      std::unordered_map<std::string_view, std::size_t> lastOfName;
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const auto [at, fresh] = lastOfName.try_emplace(FileNamePart(batch[i].shownPath), i);
+        if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
+      }
     }
     heap::returnLargeBlocks(1 << 20);
     m_workers.reserve(threads);
@@ -378,8 +382,7 @@ class ParallelTreeReplace final {
         m_bytesInHand += size;
         // Of two files of one name, the later one's backup copy must stay.
         const std::size_t earlier = m_earlierOfName[index];
-        if (m_backupFolder && earlier != kNone)
-          m_changed.wait(lock, [&] { return m_stopping || m_slots[earlier].done; });
+        if (earlier != kNone) m_changed.wait(lock, [&] { return m_stopping || m_slots[earlier].done; });
         if (m_stopping) return;
       }
       auto report = std::make_unique<RecordedHost>(std::move(pairs));
@@ -411,7 +414,7 @@ class ParallelTreeReplace final {
   BatchHost& m_host;
   const std::vector<CollectedFile>& m_batch;
   const std::optional<std::string>& m_backupFolder;
-  std::vector<std::size_t> m_earlierOfName;  // the previous file of the same name, or kNone
+  std::vector<std::size_t> m_earlierOfName;  // the previous file whose copy shares the name, or kNone
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<Slot> m_slots;                 // guarded by m_mutex

@@ -361,6 +361,56 @@ TEST_F(BatchTest, FolderTreeSideBySideGoesOnWhenThreadsCannotStart) {
   }
 }
 
+// Two files whose names differ only in letter case share one copy in a backup folder
+// that ignores case (a vfat stick); the later file's copy must stay there too. A link
+// from one name to the other stands in for such a folder. The earlier file is the large
+// one, so that handled side by side the later one would be done first.
+TEST_F(BatchTest, FolderTreeSideBySideKeepsTheLaterCopyOfNamesThatDifferInCase) {
+  const std::string top = dir.path() + "/tree/";
+  const std::string large = "a" + std::string(4 << 20, 'x');
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::system(("rm -rf '" + top + "' '" + bak() + "'").c_str());
+    dir.write("bak/a.txt", "old");
+    ASSERT_EQ(symlink("a.txt", dir.file("bak/A.TXT").c_str()), 0);
+    dir.write("tree/u/A.TXT", "a");
+    dir.write("tree/l/a.txt", "a");
+    const std::vector<CollectedFile> order = CollectTree(top, "txt");
+    ASSERT_EQ(order.size(), 2u);
+    const std::string earlier = order[0].realPath.substr(dir.path().size() + 1);
+    const std::string later = order[1].realPath.substr(dir.path().size() + 1);
+    dir.write(earlier, large);
+    dir.write(later, "a later");
+    RecordingHost recorder(dir.path());
+    recorder.find[1] = "a";
+    recorder.repl[1] = "b";
+
+    const BatchResult result = ReplaceFolderTree(recorder, top, "txt", bak(), 8);
+
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.failed, 0);
+    const std::string earlierShown =
+        "T/" + codepage::toUtf8(order[0].shownPath.substr(dir.path().size() + 1));
+    const std::string laterShown = "T/" + codepage::toUtf8(order[1].shownPath.substr(dir.path().size() + 1));
+    EXPECT_EQ(recorder.log, "line " + earlierShown + "\nstatus 保存" + earlierShown + "\nline " + laterShown +
+                                "\nstatus 保存" + laterShown + "\n");
+    // The large file's bytes are told by their size and ends, so that a failure stays readable.
+    auto told = [](const std::string& bytes) {
+      return bytes.size() < 64
+                 ? visible(bytes)
+                 : visible(bytes.substr(0, 2)) + "..." + visible(bytes.substr(bytes.size() - 3)) + " (" +
+                       std::to_string(bytes.size()) + " bytes)";
+    };
+    const std::string earlierBytes = dir.read(earlier);
+    EXPECT_TRUE(earlierBytes == "b" + large.substr(1) + "\r\n") << told(earlierBytes);
+    EXPECT_EQ(visible(dir.read(later)), "b lbter<CR><LF>");
+    EXPECT_EQ(told(dir.read("bak/a.txt")), "a later<CR><LF>");
+    EXPECT_EQ(told(dir.read("bak/A.TXT")), "a later<CR><LF>");
+    EXPECT_EQ(files::listFolder(bak()).size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("bak/A.TXT")));
+  }
+}
+
 // A pair edited while events run applies from the next file not read yet: in the
 // batch's order the old pair's files come first, then only the new pair's.
 TEST_F(BatchTest, FolderTreeSideBySideTakesAnEditedPairFromTheNextFileNotRead) {
