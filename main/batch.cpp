@@ -332,7 +332,7 @@ class ParallelTreeReplace final {
       lastEvents = Clock::now();
       lock.lock();
       m_consumed = i + 1;
-      m_bytesInHand -= slot.bytes;
+      m_bytesInHand -= m_batch[i].size;
       lock.unlock();
       m_changed.notify_all();
     }
@@ -346,7 +346,6 @@ class ParallelTreeReplace final {
     bool done = false;
     int failed = 0;
     std::exception_ptr error;  // what ended the file other than a failure of its own
-    long long bytes = 0;
     std::unique_ptr<RecordedHost> report;
   };
 
@@ -378,7 +377,6 @@ class ParallelTreeReplace final {
         // The oldest file not yet handed to the window always goes ahead.
         m_changed.wait(
             lock, [&] { return m_stopping || index == m_consumed || m_bytesInHand + size <= kBytesInHand; });
-        m_slots[index].bytes = size;
         m_bytesInHand += size;
         // Of two files of one name, the later one's backup copy must stay.
         const std::size_t earlier = m_earlierOfName[index];
