@@ -112,10 +112,9 @@ class HandledFiles final {
   std::unordered_map<files::Identity, std::string> m_handled;  // with the path it was first reached by
 };
 
-// The line that names a pair passed over because its text lost a character.
-std::string passedOverPairLine(int pair) {
-  return formatText("跳过第%s组代替：原来的文本或代替的文本含有当前代码页不能表示的字符",
-                    {std::to_string(pair)});
+// Names a pair passed over because its text lost a character, the first time in the batch.
+void namePassedOver(BatchHost& host, PassedOverPairs& passedOver, int pair) {
+  if (!std::exchange(passedOver.named[pair], true)) host.namePassedOverPair(pair);
 }
 
 // Calls apply(find, repl) for pairs 1, 2, 3 with their trimmed texts. A pair without a
@@ -128,7 +127,7 @@ void forEachPair(BatchHost& host, PassedOverPairs& passedOver, Apply&& apply) {
     const std::string_view trimmedFind = TrimControlChars(find);
     if (trimmedFind.empty()) continue;
     if (!host.pairRepresentable(pair)) {
-      if (!std::exchange(passedOver.named[pair], true)) host.addOutputLine(passedOverPairLine(pair));
+      namePassedOver(host, passedOver, pair);
       continue;
     }
     const std::string repl = host.replaceText(pair);
@@ -199,23 +198,26 @@ class RecordedHost final : public BatchHost {
   std::string itemText(int) override { return {}; }
   void progressStep() override { m_calls.push_back({Call::Step, {}}); }
   void addOutputLine(std::string_view line) override { m_calls.push_back({Call::Line, std::string(line)}); }
+  void namePassedOverPair(int pair) override { m_calls.push_back({Call::PassedOver, {}, pair}); }
   void clearOutput() override { m_calls.push_back({Call::Clear, {}}); }
   void setStatus(std::string_view text) override { m_calls.push_back({Call::Status, std::string(text)}); }
   void processEvents() override { m_calls.push_back({Call::Events, {}}); }
 
-  // The pairs that this file passed over, each named in its calls as if the file were
-  // the batch's first.
+  // The pairs that this file passed over, each kept as if the file were the batch's first.
   PassedOverPairs& passedOver() { return m_passedOver; }
 
   // A pair's line reaches the window only the first time in the batch.
   void replay(BatchHost& host, PassedOverPairs& passedOver) const {
-    for (const auto& [call, text] : m_calls) {
+    for (const auto& [call, text, pair] : m_calls) {
       switch (call) {
         case Call::Step:
           host.progressStep();
           break;
         case Call::Line:
-          if (!alreadyNamed(passedOver, text)) host.addOutputLine(text);
+          host.addOutputLine(text);
+          break;
+        case Call::PassedOver:
+          namePassedOver(host, passedOver, pair);
           break;
         case Call::Clear:
           host.clearOutput();
@@ -231,17 +233,14 @@ class RecordedHost final : public BatchHost {
   }
 
  private:
-  bool alreadyNamed(PassedOverPairs& passedOver, const std::string& line) const {
-    for (int pair = 1; pair <= 3; ++pair) {
-      if (m_passedOver.named[pair] && line == passedOverPairLine(pair))
-        return std::exchange(passedOver.named[pair], true);
-    }
-    return false;
-  }
-
-  enum class Call { Step, Line, Clear, Status, Events };
+  enum class Call { Step, Line, PassedOver, Clear, Status, Events };
+  struct Recorded {
+    Call call;
+    std::string text;  // of a line or status
+    int pair = 0;      // of a pass-over
+  };
   std::shared_ptr<const PairTexts> m_pairs;
-  std::vector<std::pair<Call, std::string>> m_calls;
+  std::vector<Recorded> m_calls;
   PassedOverPairs m_passedOver;
 };
 
@@ -460,6 +459,11 @@ void writeTarget(BatchHost& host, WorkText& work, const std::string& target, con
 }
 
 }  // namespace
+
+void BatchHost::namePassedOverPair(int pair) {
+  addOutputLine(formatText("跳过第%s组代替：原来的文本或代替的文本含有当前代码页不能表示的字符",
+                           {std::to_string(pair)}));
+}
 
 std::string EndStatus(std::string_view doneText, std::string_view failedText, int failed) {
   return failed == 0 ? codepage::fromUtf8(doneText) : formatText(failedText, {std::to_string(failed)});

@@ -57,6 +57,9 @@ class BatchHost {
 
   virtual void progressStep() = 0;
   virtual void addOutputLine(std::string_view line) = 0;
+  // Adds the line that names pair 1 to 3 as passed over (its text lost a character);
+  // the loops call it once per pair and batch.
+  virtual void namePassedOverPair(int pair);
   virtual void clearOutput() = 0;
   virtual void setStatus(std::string_view text) = 0;
   // Lets pending window events run between files.
