@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
 #include <future>
 #include <initializer_list>
 #include <memory>
@@ -75,6 +76,18 @@ void reportStop(BatchHost& host, const FileFailed& failure) {
   host.addOutputLine(failure.line + codepage::fromUtf8("；操作已中止，后面的文件未处理"));
 }
 
+// One file of a batch that goes on past a file that failed: the failure gets its line
+// and is counted.
+template <class Step>
+void passOverFailure(BatchHost& host, int& failed, Step&& step) {
+  try {
+    step();
+  } catch (const FileFailed& failure) {
+    host.addOutputLine(failure.line);
+    ++failed;
+  }
+}
+
 // The files an operation has already handled, so that a second list item leading to
 // one of them (a symbolic link beside its target, another hard link) is passed over.
 // A save gives a file a new identity: both the old and the new one are kept.
@@ -99,10 +112,9 @@ class HandledFiles final {
   std::unordered_map<files::Identity, std::string> m_handled;  // with the path it was first reached by
 };
 
-// The line that names a pair passed over because its text lost a character.
-std::string passedOverPairLine(int pair) {
-  return formatText("跳过第%s组代替：原来的文本或代替的文本含有当前代码页不能表示的字符",
-                    {std::to_string(pair)});
+// Names a pair passed over because its text lost a character, the first time in the batch.
+void namePassedOver(BatchHost& host, PassedOverPairs& passedOver, int pair) {
+  if (!std::exchange(passedOver.named[pair], true)) host.namePassedOverPair(pair);
 }
 
 // Calls apply(find, repl) for pairs 1, 2, 3 with their trimmed texts. A pair without a
@@ -115,7 +127,7 @@ void forEachPair(BatchHost& host, PassedOverPairs& passedOver, Apply&& apply) {
     const std::string_view trimmedFind = TrimControlChars(find);
     if (trimmedFind.empty()) continue;
     if (!host.pairRepresentable(pair)) {
-      if (!std::exchange(passedOver.named[pair], true)) host.addOutputLine(passedOverPairLine(pair));
+      namePassedOver(host, passedOver, pair);
       continue;
     }
     const std::string repl = host.replaceText(pair);
@@ -186,23 +198,26 @@ class RecordedHost final : public BatchHost {
   std::string itemText(int) override { return {}; }
   void progressStep() override { m_calls.push_back({Call::Step, {}}); }
   void addOutputLine(std::string_view line) override { m_calls.push_back({Call::Line, std::string(line)}); }
+  void namePassedOverPair(int pair) override { m_calls.push_back({Call::PassedOver, {}, pair}); }
   void clearOutput() override { m_calls.push_back({Call::Clear, {}}); }
   void setStatus(std::string_view text) override { m_calls.push_back({Call::Status, std::string(text)}); }
   void processEvents() override { m_calls.push_back({Call::Events, {}}); }
 
-  // The pairs that this file passed over, each named in its calls as if the file were
-  // the batch's first.
+  // The pairs that this file passed over, each kept as if the file were the batch's first.
   PassedOverPairs& passedOver() { return m_passedOver; }
 
   // A pair's line reaches the window only the first time in the batch.
   void replay(BatchHost& host, PassedOverPairs& passedOver) const {
-    for (const auto& [call, text] : m_calls) {
+    for (const auto& [call, text, pair] : m_calls) {
       switch (call) {
         case Call::Step:
           host.progressStep();
           break;
         case Call::Line:
-          if (!alreadyNamed(passedOver, text)) host.addOutputLine(text);
+          host.addOutputLine(text);
+          break;
+        case Call::PassedOver:
+          namePassedOver(host, passedOver, pair);
           break;
         case Call::Clear:
           host.clearOutput();
@@ -218,17 +233,14 @@ class RecordedHost final : public BatchHost {
   }
 
  private:
-  bool alreadyNamed(PassedOverPairs& passedOver, const std::string& line) const {
-    for (int pair = 1; pair <= 3; ++pair) {
-      if (m_passedOver.named[pair] && line == passedOverPairLine(pair))
-        return std::exchange(passedOver.named[pair], true);
-    }
-    return false;
-  }
-
-  enum class Call { Step, Line, Clear, Status, Events };
+  enum class Call { Step, Line, PassedOver, Clear, Status, Events };
+  struct Recorded {
+    Call call;
+    std::string text;  // of a line or status
+    int pair = 0;      // of a pass-over
+  };
   std::shared_ptr<const PairTexts> m_pairs;
-  std::vector<std::pair<Call, std::string>> m_calls;
+  std::vector<Recorded> m_calls;
   PassedOverPairs m_passedOver;
 };
 
@@ -249,17 +261,33 @@ class ParallelTreeReplace final {
         m_batch(batch),
         m_backupFolder(backupFolder),
         m_slots(batch.size()),
+        m_claimEnd(batch.size()),
         m_maxInHand(threads * 4),
         m_pairs(std::make_shared<const PairTexts>(PairTexts::read(host))) {
-    std::unordered_map<std::string_view, std::size_t> lastOfName;
     m_earlierOfName.assign(batch.size(), kNone);
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-      const auto [at, fresh] = lastOfName.try_emplace(FileNamePart(batch[i].realPath), i);
-      if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
+    if (backupFolder) {
+      // By the shown name, in lower case: in a backup folder that ignores letter case
+      // (a vfat stick) "A.TXT" and "a.txt" share one copy as well.
+      std::unordered_map<std::string_view, std::size_t> lastOfName;
+      for (std::size_t i = 0; i < batch.size(); ++i) {
+        const auto [at, fresh] = lastOfName.try_emplace(FileNamePart(batch[i].shownPath), i);
+        if (!fresh) m_earlierOfName[i] = std::exchange(at->second, i);
+      }
     }
     heap::returnLargeBlocks(1 << 20);
-    for (unsigned t = 0; t < threads; ++t) m_workers.emplace_back([this] { work(); });
+    m_workers.reserve(threads);
+    for (unsigned t = 0; t < threads; ++t) {
+      try {
+        m_workers.emplace_back([this] { work(); });
+      } catch (...) {
+        // The machine starts no more threads now: the ones running share the batch.
+        break;
+      }
+    }
   }
+
+  // False when not one worker could be started: run() would never end.
+  bool started() const { return !m_workers.empty(); }
 
   ~ParallelTreeReplace() {
     {
@@ -273,10 +301,10 @@ class ParallelTreeReplace final {
   ParallelTreeReplace(const ParallelTreeReplace&) = delete;
   ParallelTreeReplace& operator=(const ParallelTreeReplace&) = delete;
 
-  // Hands every file's calls to the window in order; returns the number of files that failed.
-  int run() {
+  // Hands every file's calls to the window in order, counting the files that failed; an
+  // error that ended a file other than its own failure ends the batch there.
+  void run(int& failed) {
     using Clock = std::chrono::steady_clock;
-    int failed = 0;
     auto lastEvents = Clock::now();
     for (std::size_t i = 0; i < m_slots.size(); ++i) {
       std::unique_lock<std::mutex> lock(m_mutex);
@@ -293,20 +321,20 @@ class ParallelTreeReplace final {
       }
       Slot& slot = m_slots[i];
       std::unique_ptr<RecordedHost> report = std::move(slot.report);
-      const bool slotFailed = slot.failed;
+      failed += slot.failed;
+      const std::exception_ptr error = slot.error;
       lock.unlock();
       report->replay(m_host, m_passedOver);
-      if (slotFailed) ++failed;
+      if (error) std::rethrow_exception(error);
       report.reset();
       takePairs();
       lastEvents = Clock::now();
       lock.lock();
       m_consumed = i + 1;
-      m_bytesInHand -= slot.bytes;
+      m_bytesInHand -= m_batch[i].size;
       lock.unlock();
       m_changed.notify_all();
     }
-    return failed;
   }
 
  private:
@@ -315,8 +343,8 @@ class ParallelTreeReplace final {
 
   struct Slot {
     bool done = false;
-    bool failed = false;
-    long long bytes = 0;
+    int failed = 0;
+    std::exception_ptr error;  // what ended the file other than a failure of its own
     std::unique_ptr<RecordedHost> report;
   };
 
@@ -335,10 +363,9 @@ class ParallelTreeReplace final {
       std::shared_ptr<const PairTexts> pairs;
       {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] {
-          return m_stopping || m_next >= m_slots.size() || m_next < m_consumed + m_maxInHand;
-        });
-        if (m_stopping || m_next >= m_slots.size()) return;
+        m_changed.wait(
+            lock, [&] { return m_stopping || m_next >= m_claimEnd || m_next < m_consumed + m_maxInHand; });
+        if (m_stopping || m_next >= m_claimEnd) return;
         index = m_next++;
         pairs = m_pairs;
       }
@@ -349,43 +376,47 @@ class ParallelTreeReplace final {
         // The oldest file not yet handed to the window always goes ahead.
         m_changed.wait(
             lock, [&] { return m_stopping || index == m_consumed || m_bytesInHand + size <= kBytesInHand; });
-        m_slots[index].bytes = size;
         m_bytesInHand += size;
         // Of two files of one name, the later one's backup copy must stay.
         const std::size_t earlier = m_earlierOfName[index];
-        if (m_backupFolder && earlier != kNone)
-          m_changed.wait(lock, [&] { return m_stopping || m_slots[earlier].done; });
+        if (earlier != kNone) m_changed.wait(lock, [&] { return m_stopping || m_slots[earlier].done; });
         if (m_stopping) return;
       }
       auto report = std::make_unique<RecordedHost>(std::move(pairs));
-      bool failed = false;
+      int failed = 0;
+      std::exception_ptr error;
       try {
-        replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs,
-                      report->passedOver());
-      } catch (const FileFailed& failure) {
-        report->addOutputLine(failure.line);
-        failed = true;
+        passOverFailure(*report, failed, [&] {
+          replaceInFile(*report, work, file.realPath, file.shownPath, m_backupFolder, ApplyPairs,
+                        report->passedOver());
+        });
       } catch (...) {
-        failed = true;
+        // One file after another, this would end the batch at this file: so it does when
+        // the window's thread comes to it, and no later file is claimed meanwhile.
+        error = std::current_exception();
       }
       {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_slots[index].report = std::move(report);
         m_slots[index].failed = failed;
+        m_slots[index].error = error;
         m_slots[index].done = true;
+        if (error) m_claimEnd = std::min(m_claimEnd, index + 1);
       }
       m_changed.notify_all();
+      if (error) return;
     }
   }
 
   BatchHost& m_host;
   const std::vector<CollectedFile>& m_batch;
   const std::optional<std::string>& m_backupFolder;
-  std::vector<std::size_t> m_earlierOfName;  // the previous file of the same name, or kNone
+  std::vector<std::size_t> m_earlierOfName;  // the previous file whose copy shares the name, or kNone
   std::mutex m_mutex;
   std::condition_variable m_changed;
   std::vector<Slot> m_slots;                 // guarded by m_mutex
   std::size_t m_next = 0;                    // guarded by m_mutex: the next file to claim
+  std::size_t m_claimEnd;                    // guarded by m_mutex: no file from here is claimed
   std::size_t m_consumed = 0;                // guarded by m_mutex: files handed to the window
   long long m_bytesInHand = 0;               // guarded by m_mutex
   const std::size_t m_maxInHand;             // files claimed and not yet handed to the window
@@ -428,6 +459,11 @@ void writeTarget(BatchHost& host, WorkText& work, const std::string& target, con
 }
 
 }  // namespace
+
+void BatchHost::namePassedOverPair(int pair) {
+  addOutputLine(formatText("跳过第%s组代替：原来的文本或代替的文本含有当前代码页不能表示的字符",
+                           {std::to_string(pair)}));
+}
 
 std::string EndStatus(std::string_view doneText, std::string_view failedText, int failed) {
   return failed == 0 ? codepage::fromUtf8(doneText) : formatText(failedText, {std::to_string(failed)});
@@ -547,18 +583,16 @@ BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, 
     }
     if (!oneAfterAnother) {
       ParallelTreeReplace parallel(host, batch, backupFolder, std::min<std::size_t>(threads, batch.size()));
-      result.failed = parallel.run();
-    } else {
+      oneAfterAnother = !parallel.started();
+      if (!oneAfterAnother) parallel.run(result.failed);
+    }
+    if (oneAfterAnother) {
       WorkText work;
       PassedOverPairs passedOver;
       for (const CollectedFile& file : batch) {
-        try {
+        passOverFailure(host, result.failed, [&] {
           replaceInFile(host, work, file.realPath, file.shownPath, backupFolder, ApplyPairs, passedOver);
-        } catch (const FileFailed& failure) {
-          // This file is passed over; the batch goes on with the next one.
-          host.addOutputLine(failure.line);
-          ++result.failed;
-        }
+        });
       }
     }
     result.finished = true;
@@ -643,12 +677,8 @@ namespace {
 
 // Moves a file of a rename; a failed move gets its line and is counted.
 void moveFile(BatchHost& host, BatchResult& result, const std::string& from, const std::string& to) {
-  try {
-    guarded("改名%s失败：%s", from, [&] { files::moveNoReplace(from, to); });
-  } catch (const FileFailed& failure) {
-    host.addOutputLine(failure.line);
-    ++result.failed;
-  }
+  passOverFailure(host, result.failed,
+                  [&] { guarded("改名%s失败：%s", from, [&] { files::moveNoReplace(from, to); }); });
 }
 
 }  // namespace

@@ -57,6 +57,9 @@ class BatchHost {
 
   virtual void progressStep() = 0;
   virtual void addOutputLine(std::string_view line) = 0;
+  // Adds the line that names pair 1 to 3 as passed over (its text lost a character);
+  // the loops call it once per pair and batch.
+  virtual void namePassedOverPair(int pair);
   virtual void clearOutput() = 0;
   virtual void setStatus(std::string_view text) = 0;
   // Lets pending window events run between files.
@@ -102,13 +105,20 @@ void ApplyPatternPairs(WorkText& work, BatchHost& host, PassedOverPairs& passedO
 BatchResult ReplaceSelectedFiles(BatchHost& host, const std::string& sourceFolder,
                                  const std::optional<std::string>& backupFolder);
 
-// ExtList from extText, then every file of the tree collected before any is touched,
-// then each one as above; a file that fails is counted and the batch goes on. Not
-// finished only when the collection itself fails.
 // The number of threads that the folder-tree replacement uses by default.
 unsigned BatchThreads();
+
+// ExtList from extText, then every file of the tree collected before any is touched,
+// then each one as above; a file that fails is counted and the batch goes on. Not
+// finished when the collection itself fails, or when an error that is no file's own
+// (the window's, memory) ends a file.
 // threads > 1 reads, replaces and saves files side by side; what the window sees and what
-// the files and backup copies end with are the same as with one file after another.
+// the files and backup copies end with are the same as with one file after another, but
+// that files are read ahead of the window: a pair edited while events run applies from
+// the next file not yet read, not the next one shown; a file deleted while events run
+// may already have been read and saved; and a batch that ends unfinished may have saved
+// files after the last one shown. When no thread can be started the files go one after
+// another.
 BatchResult ReplaceFolderTree(BatchHost& host, const std::string& sourceFolder, std::string_view extText,
                               const std::optional<std::string>& backupFolder,
                               unsigned threads = BatchThreads());

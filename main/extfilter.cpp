@@ -1,5 +1,6 @@
 #include "main/extfilter.h"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <unordered_set>
@@ -28,12 +29,16 @@ std::string_view FileExtension(std::string_view name) {
   return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+namespace {
+
+bool isSkippedLowered(std::string_view lowerExtension) {
+  return std::find(SkipExtensions.begin(), SkipExtensions.end(), lowerExtension) != SkipExtensions.end();
+}
+
+}  // namespace
+
 bool IsSkippedExtension(std::string_view name) {
-  const std::string ext = codepage::asciiLower(FileExtension(name));
-  for (std::string_view skipped : SkipExtensions) {
-    if (ext == skipped) return true;
-  }
-  return false;
+  return isSkippedLowered(codepage::asciiLower(FileExtension(name)));
 }
 
 ListedExtensions::ListedExtensions(const std::vector<std::string>& list) {
@@ -44,9 +49,13 @@ ListedExtensions::ListedExtensions(const std::vector<std::string>& list) {
   }
 }
 
+bool ListedExtensions::containsLowered(const std::string& lowerExtension) const {
+  return m_dotted.contains(lowerExtension);
+}
+
 bool ListedExtensions::contains(std::string_view name) const {
   try {
-    return !m_dotted.empty() && m_dotted.count(codepage::asciiLower(FileExtension(name))) > 0;
+    return !m_dotted.empty() && containsLowered(codepage::asciiLower(FileExtension(name)));
   } catch (...) {
     // A name that cannot be compared matches nothing.
     return false;
@@ -83,13 +92,15 @@ void collectInto(const std::string& folder, const ListedExtensions& listed, std:
                  Seen& seen) {
   for (const files::Entry& entry : files::listFolder(folder + "/")) {
     if (entry.name == "." || entry.name == "..") continue;
-    const std::string path = folder + "/" + entry.name;
+    std::string path = folder + "/" + entry.name;
     if (entry.isFolder) {
       if (firstVisit(seen.folders, path)) collectInto(path, listed, list, seen);
-    } else if (long long size = 0; !IsSkippedExtension(entry.name) && listed.contains(entry.name) &&
-                                   firstVisit(seen.files, path, &size)) {
-      list.push_back({path, folder + "/" + codepage::asciiLower(entry.name), size});
+      continue;
     }
+    const std::string ext = codepage::asciiLower(FileExtension(entry.name));
+    if (long long size = 0;
+        !isSkippedLowered(ext) && listed.containsLowered(ext) && firstVisit(seen.files, path, &size))
+      list.push_back({std::move(path), folder + "/" + codepage::asciiLower(entry.name), size});
   }
 }
 

@@ -32,6 +32,8 @@ class ListedExtensions {
  public:
   explicit ListedExtensions(const std::vector<std::string>& list);
   bool contains(std::string_view name) const;
+  // The same for an extension (dot included) whose single-byte letters are lower-cased.
+  bool containsLowered(const std::string& lowerExtension) const;
 
  private:
   std::unordered_set<std::string> m_dotted;

@@ -1,6 +1,7 @@
 #include "main/batch.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,11 +12,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "main/operationlock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "support/faults.h"
 #include "support/tempdir.h"
 #include "unit/recordinghost.h"
 #include "unit/visiblebytes.h"
@@ -262,33 +266,38 @@ void writeMixedTree(const TempDir& dir) {
   ASSERT_EQ(link(dir.file("tree/d7/f9.txt").c_str(), dir.file("elsewhere.txt").c_str()), 0);
 }
 
+// The end of a folder-tree replacement of the mixed tree, written afresh, with backups.
+struct MixedTreeRun {
+  std::string files, log;
+  int steps = 0, failed = 0;
+  bool finished = false;
+};
+
+MixedTreeRun runMixedTree(const TempDir& dir, const std::string& bak, unsigned threads,
+                          const std::function<void(RecordingHost&)>& prepare = {}) {
+  std::system(("rm -rf '" + dir.path() + "/tree' '" + bak + "' '" + dir.file("elsewhere.txt") + "'").c_str());
+  files::createFolders(bak);
+  writeMixedTree(dir);
+  RecordingHost recorder(dir.path());
+  recorder.find[1] = "a";
+  recorder.repl[1] = "ab\r\nc";
+  recorder.find[2] = "b\r\nc";
+  recorder.repl[2] = "B";
+  // A pair that lost a character is named once in the batch, by its first file.
+  recorder.find[3] = "x";
+  recorder.repl[3] = "?";
+  recorder.representable[3] = false;
+  if (prepare) prepare(recorder);
+  const BatchResult result = ReplaceFolderTree(recorder, dir.path() + "/tree/", "txt", bak, threads);
+  return {treeBytes(dir.path()), recorder.log, recorder.steps, result.failed, result.finished};
+}
+
 // Files handled side by side must leave the files, the backup copies, the output lines
 // and their order, the status and the count of failures exactly as one file after
 // another does.
 TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
-  struct Run {
-    std::string files, log;
-    int steps = 0, failed = 0;
-  };
-  auto run = [&](unsigned threads) {
-    std::system(
-        ("rm -rf '" + dir.path() + "/tree' '" + bak() + "' '" + dir.file("elsewhere.txt") + "'").c_str());
-    files::createFolders(bak());
-    writeMixedTree(dir);
-    RecordingHost recorder(dir.path());
-    recorder.find[1] = "a";
-    recorder.repl[1] = "ab\r\nc";
-    recorder.find[2] = "b\r\nc";
-    recorder.repl[2] = "B";
-    // A pair that lost a character is named once in the batch, by its first file.
-    recorder.find[3] = "x";
-    recorder.repl[3] = "?";
-    recorder.representable[3] = false;
-    const BatchResult result = ReplaceFolderTree(recorder, dir.path() + "/tree/", "txt", bak(), threads);
-    EXPECT_TRUE(result.finished);
-    return Run{treeBytes(dir.path()), recorder.log, recorder.steps, result.failed};
-  };
-  const Run one = run(1);
+  const MixedTreeRun one = runMixedTree(dir, bak(), 1);
+  EXPECT_TRUE(one.finished);
   EXPECT_EQ(one.failed, 1);
   EXPECT_NE(one.log.find("line 保存T/tree//d6/ro.txt失败：the file is read-only\n"), std::string::npos);
   EXPECT_NE(one.log.find("另有硬链接"), std::string::npos);
@@ -297,11 +306,108 @@ TEST_F(BatchTest, FolderTreeSideBySideEndsAsOneFileAfterAnother) {
   EXPECT_EQ(one.log.find(passedOver), one.log.rfind(passedOver));
   for (unsigned threads : {2u, 8u}) {
     SCOPED_TRACE(threads);
-    const Run side = run(threads);
+    const MixedTreeRun side = runMixedTree(dir, bak(), threads);
+    EXPECT_TRUE(side.finished);
     EXPECT_EQ(side.files, one.files);
     EXPECT_EQ(side.log, one.log);
     EXPECT_EQ(side.steps, one.steps);
     EXPECT_EQ(side.failed, one.failed);
+  }
+}
+
+// A machine that starts no more threads (here: a user's process limit, which root is
+// not held to) must not end the program: the batch goes on with the workers that
+// started, or one file after another when none did, and ends as one after another.
+TEST_F(BatchTest, FolderTreeSideBySideGoesOnWhenThreadsCannotStart) {
+  const MixedTreeRun one = runMixedTree(dir, bak(), 1);
+  struct Case {
+    const char* name;
+    rlim_t threadsOnceFilesAreHandled;  // the process's own one counted
+  };
+  // Two: the collection's thread, then one worker; one: no worker at all.
+  for (const Case& c : {Case{"OneWorker", 2}, Case{"NoWorker", 1}}) {
+    SCOPED_TRACE(c.name);
+    const ChildEnd end = RunInChild([&]() -> std::string {
+      const std::string chown = "chown -R 65534:65534 '" + dir.path() + "'";
+      if (std::system(chown.c_str()) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        return "skip: cannot become an unprivileged user";
+      rlimit limit{};
+      getrlimit(RLIMIT_NPROC, &limit);
+      const rlim_t asBefore = limit.rlim_cur;
+      auto allowTasks = [&](rlim_t tasks) {
+        limit.rlim_cur = tasks;
+        if (setrlimit(RLIMIT_NPROC, &limit) != 0) throw std::runtime_error("setrlimit");
+      };
+      allowTasks(1);
+      try {
+        std::thread([] {}).join();
+        return "skip: the process limit does not hold threads back";
+      } catch (const std::system_error&) {
+      }
+      allowTasks(asBefore);  // the tree is written with the help of other programs
+      const MixedTreeRun side = runMixedTree(dir, bak(), 8, [&](RecordingHost& recorder) {
+        allowTasks(2);
+        // The pairs are first asked for once the tree is collected.
+        recorder.onFindText = [&] { allowTasks(c.threadsOnceFilesAreHandled); };
+      });
+      return std::to_string(side.finished) + " " + std::to_string(side.failed) + " " +
+             std::to_string(side.steps) + "\n" + side.log;
+    });
+    if (end.report.starts_with("skip: ")) GTEST_SKIP() << end.report.substr(6);
+    ASSERT_TRUE(end.exited && end.code == 0) << "signal " << end.signal;
+    EXPECT_EQ(end.report,
+              "1 " + std::to_string(one.failed) + " " + std::to_string(one.steps) + "\n" + one.log);
+    EXPECT_EQ(treeBytes(dir.path()), one.files);
+  }
+}
+
+// Two files whose names differ only in letter case share one copy in a backup folder
+// that ignores case (a vfat stick); the later file's copy must stay there too. A link
+// from one name to the other stands in for such a folder. The earlier file is the large
+// one, so that handled side by side the later one would be done first.
+TEST_F(BatchTest, FolderTreeSideBySideKeepsTheLaterCopyOfNamesThatDifferInCase) {
+  const std::string top = dir.path() + "/tree/";
+  const std::string large = "a" + std::string(4 << 20, 'x');
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    std::system(("rm -rf '" + top + "' '" + bak() + "'").c_str());
+    dir.write("bak/a.txt", "old");
+    ASSERT_EQ(symlink("a.txt", dir.file("bak/A.TXT").c_str()), 0);
+    dir.write("tree/u/A.TXT", "a");
+    dir.write("tree/l/a.txt", "a");
+    const std::vector<CollectedFile> order = CollectTree(top, "txt");
+    ASSERT_EQ(order.size(), 2u);
+    const std::string earlier = order[0].realPath.substr(dir.path().size() + 1);
+    const std::string later = order[1].realPath.substr(dir.path().size() + 1);
+    dir.write(earlier, large);
+    dir.write(later, "a later");
+    RecordingHost recorder(dir.path());
+    recorder.find[1] = "a";
+    recorder.repl[1] = "b";
+
+    const BatchResult result = ReplaceFolderTree(recorder, top, "txt", bak(), 8);
+
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.failed, 0);
+    const std::string earlierShown =
+        "T/" + codepage::toUtf8(order[0].shownPath.substr(dir.path().size() + 1));
+    const std::string laterShown = "T/" + codepage::toUtf8(order[1].shownPath.substr(dir.path().size() + 1));
+    EXPECT_EQ(recorder.log, "line " + earlierShown + "\nstatus 保存" + earlierShown + "\nline " + laterShown +
+                                "\nstatus 保存" + laterShown + "\n");
+    // The large file's bytes are told by their size and ends, so that a failure stays readable.
+    auto told = [](const std::string& bytes) {
+      return bytes.size() < 64
+                 ? visible(bytes)
+                 : visible(bytes.substr(0, 2)) + "..." + visible(bytes.substr(bytes.size() - 3)) + " (" +
+                       std::to_string(bytes.size()) + " bytes)";
+    };
+    const std::string earlierBytes = dir.read(earlier);
+    EXPECT_TRUE(earlierBytes == "b" + large.substr(1) + "\r\n") << told(earlierBytes);
+    EXPECT_EQ(visible(dir.read(later)), "b lbter<CR><LF>");
+    EXPECT_EQ(told(dir.read("bak/a.txt")), "a later<CR><LF>");
+    EXPECT_EQ(told(dir.read("bak/A.TXT")), "a later<CR><LF>");
+    EXPECT_EQ(files::listFolder(bak()).size(), 2u);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("bak/A.TXT")));
   }
 }
 

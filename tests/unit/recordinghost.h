@@ -26,9 +26,11 @@ class RecordingHost final : public BatchHost {
   std::array<bool, 4> representable{true, true, true, true};
   std::vector<Item> items;
   std::function<void()> onEvents;
-  int failFindAtPair = 0;  // findText throws for this pair
+  int failFindAtPair = 0;            // findText throws for this pair
+  std::function<void()> onFindText;  // runs first in every findText
 
   std::string findText(int pair) override {
+    if (onFindText) onFindText();
     if (pair == failFindAtPair) throw std::runtime_error("memo gone");
     return find.at(pair);
   }
