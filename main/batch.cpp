@@ -436,11 +436,7 @@ struct RestoreTarget {
 // over with a line (nullopt).
 std::optional<RestoreTarget> readTarget(BatchHost& host, const std::string& target) {
   RestoreTarget read;
-  try {
-    read.bytes = files::readFile(target, &read.stamp);
-  } catch (const files::Error& error) {
-    if (!error.noFile()) guarded("读取%s失败：%s", target, [&] { throw; });
-  }
+  read.bytes = guarded("读取%s失败：%s", target, [&] { return files::readFileIfAny(target, &read.stamp); });
   if (read.bytes && read.bytes->find('\0') != std::string::npos) {
     reportNulFile(host, target);
     return std::nullopt;

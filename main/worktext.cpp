@@ -124,6 +124,19 @@ bool WorkText::load(const std::string& path) {
   files::Stamp stamp;
   files::OpenFile file;
   std::string bytes = files::readFile(path, &stamp, &file);
+  return adoptLoaded(path, std::move(bytes), stamp, std::move(file));
+}
+
+bool WorkText::loadIfFile(const std::string& path, bool& isFile) {
+  files::Stamp stamp;
+  files::OpenFile file;
+  std::optional<std::string> bytes = files::readFileIfAny(path, &stamp, &file);
+  isFile = bytes.has_value();
+  return isFile && adoptLoaded(path, std::move(*bytes), stamp, std::move(file));
+}
+
+bool WorkText::adoptLoaded(const std::string& path, std::string&& bytes, const files::Stamp& stamp,
+                           files::OpenFile&& file) {
   if (std::memchr(bytes.data(), '\0', bytes.size())) return false;
   const std::size_t size = bytes.size();
   adoptText(std::move(bytes));
@@ -134,17 +147,6 @@ bool WorkText::load(const std::string& path) {
   m_loadedStamp = stamp;
   m_loadedFile = std::move(file);
   return true;
-}
-
-bool WorkText::loadIfFile(const std::string& path, bool& isFile) {
-  isFile = true;
-  try {
-    return load(path);
-  } catch (const files::Error& error) {
-    if (!error.noFile()) throw;
-    isFile = false;
-    return false;
-  }
 }
 
 files::Saved WorkText::save(const std::string& path, const files::Stamp* readStamp,

@@ -41,6 +41,9 @@ class WorkText final {
 
  private:
   friend void ReplaceInWorkText(WorkText& work, std::string_view find, std::string_view repl);
+  // Takes the bytes read from path unless they hold a NUL byte.
+  bool adoptLoaded(const std::string& path, std::string&& bytes, const files::Stamp& stamp,
+                   files::OpenFile&& file);
 
   std::string m_text;
   mutable files::Saver m_saver;  // keeps the folder of the last save open for the next

@@ -422,6 +422,15 @@ std::string readFile(const std::string& path, Stamp* stamp, OpenFile* keepOpen) 
   return bytes;
 }
 
+std::optional<std::string> readFileIfAny(const std::string& path, Stamp* stamp, OpenFile* keepOpen) {
+  try {
+    return readFile(path, stamp, keepOpen);
+  } catch (const Error& error) {
+    if (!error.noFile()) throw;
+    return std::nullopt;
+  }
+}
+
 Saver::Saver() : m_uid(::geteuid()), m_gid(::getegid()) {}
 Saver::~Saver() = default;
 

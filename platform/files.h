@@ -3,6 +3,7 @@
 // accepted as one. Nothing here shows a message.
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -99,6 +100,9 @@ class OpenFile final {
 // file open: a save that replaces it then only renames, and the old file's room is
 // given back when keepOpen closes, after the save.
 std::string readFile(const std::string& path, Stamp* stamp = nullptr, OpenFile* keepOpen = nullptr);
+// The same, nullopt where no file is at the path (Error::noFile).
+std::optional<std::string> readFileIfAny(const std::string& path, Stamp* stamp = nullptr,
+                                         OpenFile* keepOpen = nullptr);
 
 // What a save did.
 enum class Saved {
