@@ -105,6 +105,13 @@ void SetFieldText(QLineEdit* field, std::string_view bytes) {
   field->setText(field->property(kHoldsPath).toBool() ? pathToQString(bytes) : toQString(bytes));
 }
 
+// A folder field's text names a folder only as an absolute path: a relative one would
+// be taken from the working folder, which the user never sees.
+std::string AbsoluteOnly(std::string path) {
+  if (!path.starts_with('/')) path.clear();
+  return path;
+}
+
 // A one-line field holds a pasted line break as it stands; in the settings file it
 // would start a line of its own, so a value is kept up to its first line end.
 std::string SettingsText(const QLineEdit* field) {
@@ -529,7 +536,7 @@ void TMainForm::LoadSettings() {
         state.reached = true;
       }
     }
-    FCurDir = FieldText(ui->EdtPath);
+    FCurDir = AbsoluteOnly(FieldText(ui->EdtPath));
     // The refill that follows the load puts the caret there.
     FListIndex = FIni->ReadInteger(k.listIndex.section, k.listIndex.name, 0);
   });
@@ -609,7 +616,7 @@ void TMainForm::RefreshFileList() {
 
 std::string TMainForm::GetSourceFolder() {
   try {
-    FCurDir = NormalizeFolderPath(FieldText(ui->EdtPath));
+    FCurDir = AbsoluteOnly(NormalizeFolderPath(FieldText(ui->EdtPath)));
     const std::string drive = ExtractFileDrive(FCurDir);
     if (!DriveExists(drive)) {
       msgbox::ShowMessage(
@@ -651,7 +658,7 @@ void TMainForm::BtnSelectDirClick() {
 void TMainForm::EdtPathKeyDown(int Key) {
   if (Key != Qt::Key_Return && Key != Qt::Key_Enter) return;
   msgbox::ReportErrors([&] {
-    FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
+    FCurDir = AbsoluteOnly(std::string(TrimControlChars(FieldText(ui->EdtPath))));
     RefreshFileList();
     if (ui->CbCover->isChecked()) ui->EdtOutput->setText(ui->EdtPath->text());
   });
@@ -659,7 +666,7 @@ void TMainForm::EdtPathKeyDown(int Key) {
 
 void TMainForm::EdtPathExit() {
   DropErrors([&] {
-    FCurDir = std::string(TrimControlChars(FieldText(ui->EdtPath)));
+    FCurDir = AbsoluteOnly(std::string(TrimControlChars(FieldText(ui->EdtPath))));
     if (files::folderExists(FCurDir)) {
       RefreshFileList();
     } else {
@@ -697,9 +704,7 @@ void TMainForm::LbDocListDblClick() {
 void TMainForm::LbDocListKeyDown(int Key) {
   if (Key != Qt::Key_F5) return;
   DropErrors([&] {
-    FCurDir = NormalizeFolderPath(FieldText(ui->EdtPath));
-    // A relative text names no folder; the refill would make one under the working folder.
-    if (!FCurDir.starts_with('/')) FCurDir.clear();
+    FCurDir = AbsoluteOnly(NormalizeFolderPath(FieldText(ui->EdtPath)));
     RefreshFileList();
   });
 }

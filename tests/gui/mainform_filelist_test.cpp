@@ -14,6 +14,8 @@
 
 #include "dialogs/dirselect.h"
 #include "mainform_fixture.h"
+#include "support/faults.h"
+#include "support/tempdir.h"
 
 class MainFormFileListTest : public MainFormTest {
  protected:
@@ -403,4 +405,26 @@ TEST_F(MainFormFileListTest, FolderFieldsShowTheirStartWithoutTheFocus) {
   EXPECT_EQ(Find<QLineEdit>("EdtOutput")->text().toStdString(), deep + "/");
   EXPECT_EQ(Find<QLineEdit>("EdtOutput")->cursorPosition(), 0);
   EXPECT_EQ(boxes.texts(), QString());
+}
+
+// A relative text in the source field names no folder: nothing of the working folder
+// is listed and no folder is made there, at start, by Enter, by leaving the field, by a
+// refresh or by F5.
+TEST_F(MainFormFileListTest, RelativeSourceTextNamesNoFolder) {
+  m_home.write("cwd/docs/in-cwd.txt", "");
+  const WorkingFolder cwd(m_home.file("cwd"));
+  StartIn("docs");
+  EXPECT_EQ(ListText(), "");
+  for (const char* text : {"new", "docs"}) {
+    SetPath(text);
+    QTest::keyClick(Path(), Qt::Key_Return);
+  }
+  EXPECT_EQ(ListText(), "");
+  Leave(Path());
+  EXPECT_EQ(boxes.texts(), QStringLiteral("请输入一个合法的路径"));
+  form->N1->trigger();
+  SetPath("made");
+  QTest::keyClick(List(), Qt::Key_F5);
+  EXPECT_EQ(ListText(), "");
+  EXPECT_EQ(FolderDifference(m_home.file("cwd"), {{"docs/in-cwd.txt", ""}}), "");
 }
