@@ -89,11 +89,7 @@ TEST_F(BatchReplaceTest, BlankSourceFieldProcessesNoFileAndRestoresNone) {
   Write("src/a.txt", "a1\n");
   Write("cwd/  /a.txt", "a in blanks\n");
   Write("bak/a.txt", "copy\n");
-  struct WorkingFolder {
-    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
-    ~WorkingFolder() { std::filesystem::current_path(old); }
-    std::filesystem::path old = std::filesystem::current_path();
-  } cwd(m_home.file("cwd"));
+  const WorkingFolder cwd(m_home.file("cwd"));
   StartOn(true);
   SetPair(1, "a", "b");
   Select({"a.txt"});
@@ -135,11 +131,7 @@ TEST_F(BatchReplaceTest, FolderFieldsWithALeadingBlankNameNoFolder) {
   const std::string relativeSrc = "cwd/ " + src + "/a.txt";
   Write(relativeSrc, "relative a\n");
   Write("cwd/ " + bak + "/a.txt", "relative copy\n");
-  struct WorkingFolder {
-    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
-    ~WorkingFolder() { std::filesystem::current_path(old); }
-    std::filesystem::path old = std::filesystem::current_path();
-  } cwd(m_home.file("cwd"));
+  const WorkingFolder cwd(m_home.file("cwd"));
   const std::string before = "src:\n" + Tree("src") + "bak:\n" + Tree("bak") + "cwd:\n" + Tree("cwd");
   StartOn(true);
   SetPair(1, "a", "b");
