@@ -11,7 +11,6 @@
 #include <string>
 
 #include "main/batch.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
@@ -52,7 +51,7 @@ ChildEnd RunLimited(const std::function<std::string(RecordingHost&)>& batch, con
 // The end status that the window shows, or that the batch stopped.
 std::string Report(const BatchResult& result) {
   if (!result.finished) return "stopped, " + std::to_string(result.failed) + " failed\n";
-  return "status " + codepage::toUtf8(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed)) + "\n";
+  return "status " + ShownEndStatus(result) + "\n";
 }
 
 TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
