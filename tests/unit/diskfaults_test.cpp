@@ -19,20 +19,6 @@
 
 namespace {
 
-// A text of full lines ("a-" CR LF) of about the size, already as the batch writes it,
-// so that replacing "a" by one letter keeps its size.
-std::string Lines(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += "a-\r\n";
-  return text;
-}
-
-std::string Replaced(std::string text, const std::string& with) {
-  std::string out;
-  for (char c : text) out += c == 'a' ? with : std::string(1, c);
-  return out;
-}
-
 constexpr std::size_t kDiskSize = 4 << 20;
 constexpr std::size_t kRoom = 64 << 10;
 

@@ -20,18 +20,6 @@ namespace {
 
 constexpr rlim_t kLimit = 64 << 10;
 
-std::string Lines(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += "a-\r\n";
-  return text;
-}
-
-std::string Replaced(std::string text) {
-  for (char& c : text)
-    if (c == 'a') c = 'b';
-  return text;
-}
-
 // Runs the batch in a child under the limit; the report is the host's log (sorted
 // lines for the tree batch) and the result.
 ChildEnd RunLimited(const std::function<std::string(RecordingHost&)>& batch, const std::string& root) {
@@ -109,7 +97,7 @@ TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(end.report, c.report);
     std::map<std::string, std::string> want = before;
-    if (c.smallSaved) want["tree/small.txt"] = Replaced(before.at("tree/small.txt"));
+    if (c.smallSaved) want["tree/small.txt"] = Replaced(before.at("tree/small.txt"), "b");
     if (c.backups) want["bak/small.txt"] = before.at("tree/small.txt");
     EXPECT_EQ(FolderDifference(root, want), "");
   }
