@@ -265,7 +265,7 @@ TEST_F(MainFormLayoutTest, StartSetsCaptionBoundsBannerAndLabels) {
 TEST_F(MainFormLayoutTest, RestoredWindowTakesItsOuterSize) {
   Start();
   Show();
-  EXPECT_TRUE(waitUntil([&] { return form->frameGeometry().size() == QSize(960, 680); }))
+  EXPECT_TRUE(waitForOuterSize(form.get(), QSize(960, 680)))
       << form->frameGeometry().width() << "x" << form->frameGeometry().height();
   EXPECT_NE(form->frameGeometry().size(), form->size()) << "the platform draws no frame";
 }
