@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -322,15 +321,10 @@ TEST_F(BatchReplaceTest, FolderTreePaneHoldsEveryEarlierLineWheneverEventsRun) {
   Click("BtnDirDavaVozevor");
   watcher.stop();
 
-  std::vector<std::string> lines;
+  const std::vector<std::string> lines = LinesOf(Pane());
   std::string prefix = before;
   std::vector<std::string> prefixes{prefix};
-  std::istringstream in(Pane());
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    lines.push_back(line);
-    prefixes.push_back(prefix += line + "\n");
-  }
+  for (const std::string& line : lines) prefixes.push_back(prefix += line + "\n");
   ASSERT_EQ(lines.size(), 4u) << Pane();
   EXPECT_EQ(Pane(), prefixes.back());
   ASSERT_FALSE(seen.empty());
@@ -547,11 +541,7 @@ TEST_F(BatchReplaceTest, TwoSelectedItemsOfOneFileChangeItOnce) {
     EXPECT_EQ(std::filesystem::is_symlink(src + "/l.txt"), c.symbolic);
     // One backup copy, of the item that was processed.
     EXPECT_EQ(Tree("bak"), "l.txt: x<CR><LF>\nz.txt: x<CR><LF>\n");
-    std::vector<std::string> lines;
-    std::istringstream in(Home(seen));
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) lines.push_back(line);
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(LinesOf(Home(seen)), c.lines);
     EXPECT_EQ(Pane(), "xx\n");
     EXPECT_EQ(Status(), "所有代替已经完成。");
     EXPECT_FALSE(BarShown());
