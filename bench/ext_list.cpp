@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "main/batch.h"
+#include "main/extfilter.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -58,8 +59,8 @@ int main() {
     for (const std::string* list : std::initializer_list<const std::string*>{&shortList, &longList}) {
       std::size_t collected = 0;
       const double ms = collectMs(tree, *list, collected);
-      std::printf("%8d %10zu %10zu %9.1f ms\n", files,
-                  list == &longList ? std::size_t{125001} : std::size_t{10}, collected, ms);
+      // The collection has just split the list into ExtList.
+      std::printf("%8d %10zu %10zu %9.1f ms\n", files, ExtList.size(), collected, ms);
     }
   }
   std::error_code ec;

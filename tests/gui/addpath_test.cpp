@@ -30,7 +30,7 @@ class AddPathTest : public ::testing::Test {
 // what the outer size leaves inside the window system's frame and the tool's own.
 TEST_F(AddPathTest, ControlsSitAtTheirPlacesInsideTheFrame) {
   prompt.show();
-  ASSERT_TRUE(waitUntil([&] { return prompt.frameGeometry().size() == QSize(303, 146); }));
+  ASSERT_TRUE(waitForOuterSize(&prompt, QSize(303, 146)));
   QApplication::sendPostedEvents();
   const std::string content =
       std::to_string(prompt.width() - 10 - 14) + "x" + std::to_string(prompt.height() - 15 - 11);

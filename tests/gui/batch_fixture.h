@@ -152,14 +152,16 @@ class BatchTest : public MainFormTest {
       text.replace(at, m_home.path().size(), "~");
     return text;
   }
-  // The output pane's lines that are not empty, in their order.
-  std::vector<std::string> PaneLines() const {
+  // The text's lines that are not empty, in their order.
+  static std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(Home(Pane()));
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
       if (!line.empty()) lines.push_back(line);
     return lines;
   }
+  // The output pane's lines that are not empty, in their order.
+  std::vector<std::string> PaneLines() const { return LinesOf(Home(Pane())); }
   // The same sorted, one per line, for batches that go in the file system's order.
   std::string SortedPaneLines() const { return Sorted(PaneLines()); }
 

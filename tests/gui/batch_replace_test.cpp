@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QTimer>
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,11 +88,7 @@ TEST_F(BatchReplaceTest, BlankSourceFieldProcessesNoFileAndRestoresNone) {
   Write("src/a.txt", "a1\n");
   Write("cwd/  /a.txt", "a in blanks\n");
   Write("bak/a.txt", "copy\n");
-  struct WorkingFolder {
-    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
-    ~WorkingFolder() { std::filesystem::current_path(old); }
-    std::filesystem::path old = std::filesystem::current_path();
-  } cwd(m_home.file("cwd"));
+  const WorkingFolder cwd(m_home.file("cwd"));
   StartOn(true);
   SetPair(1, "a", "b");
   Select({"a.txt"});
@@ -135,11 +130,7 @@ TEST_F(BatchReplaceTest, FolderFieldsWithALeadingBlankNameNoFolder) {
   const std::string relativeSrc = "cwd/ " + src + "/a.txt";
   Write(relativeSrc, "relative a\n");
   Write("cwd/ " + bak + "/a.txt", "relative copy\n");
-  struct WorkingFolder {
-    explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
-    ~WorkingFolder() { std::filesystem::current_path(old); }
-    std::filesystem::path old = std::filesystem::current_path();
-  } cwd(m_home.file("cwd"));
+  const WorkingFolder cwd(m_home.file("cwd"));
   const std::string before = "src:\n" + Tree("src") + "bak:\n" + Tree("bak") + "cwd:\n" + Tree("cwd");
   StartOn(true);
   SetPair(1, "a", "b");
@@ -330,15 +321,10 @@ TEST_F(BatchReplaceTest, FolderTreePaneHoldsEveryEarlierLineWheneverEventsRun) {
   Click("BtnDirDavaVozevor");
   watcher.stop();
 
-  std::vector<std::string> lines;
+  const std::vector<std::string> lines = LinesOf(Pane());
   std::string prefix = before;
   std::vector<std::string> prefixes{prefix};
-  std::istringstream in(Pane());
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty()) continue;
-    lines.push_back(line);
-    prefixes.push_back(prefix += line + "\n");
-  }
+  for (const std::string& line : lines) prefixes.push_back(prefix += line + "\n");
   ASSERT_EQ(lines.size(), 4u) << Pane();
   EXPECT_EQ(Pane(), prefixes.back());
   ASSERT_FALSE(seen.empty());
@@ -555,11 +541,7 @@ TEST_F(BatchReplaceTest, TwoSelectedItemsOfOneFileChangeItOnce) {
     EXPECT_EQ(std::filesystem::is_symlink(src + "/l.txt"), c.symbolic);
     // One backup copy, of the item that was processed.
     EXPECT_EQ(Tree("bak"), "l.txt: x<CR><LF>\nz.txt: x<CR><LF>\n");
-    std::vector<std::string> lines;
-    std::istringstream in(Home(seen));
-    for (std::string line; std::getline(in, line);)
-      if (!line.empty()) lines.push_back(line);
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(LinesOf(Home(seen)), c.lines);
     EXPECT_EQ(Pane(), "xx\n");
     EXPECT_EQ(Status(), "所有代替已经完成。");
     EXPECT_FALSE(BarShown());

@@ -371,7 +371,7 @@ TEST(DirSelectLooks, OuterSizesAndButtonFaces) {
     SCOPED_TRACE(w.window->windowTitle().toStdString());
     w.window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.window));
-    EXPECT_TRUE(waitUntil([&] { return w.window->frameGeometry().size() == w.outer; }))
+    EXPECT_TRUE(waitForOuterSize(w.window, w.outer))
         << w.window->frameGeometry().width() << "x" << w.window->frameGeometry().height();
     EXPECT_NE(w.window->frameGeometry().size(), w.window->size()) << "the platform draws no frame";
     for (const char* name : w.buttons) {

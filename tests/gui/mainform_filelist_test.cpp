@@ -116,10 +116,7 @@ TEST_F(MainFormFileListTest, RightClickMovesNothingAndTheMenuOpensTheCaretFile) 
   ClickItem(1);
   ClickItem(3, {}, Qt::RightButton);
   EXPECT_EQ(ListText(), "  .hidden\n>*A.txt\n  b.txt\n  c.TXT\n");
-  const QPoint at = List()->visualItemRect(List()->item(3)).center();
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(List()->viewport(), &menuEvent);
-  auto* menu = Find<QMenu>("PopupMenu1");
+  auto* menu = OpenListMenu(List()->visualItemRect(List()->item(3)).center());
   ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
   EXPECT_EQ(ListText(), "  .hidden\n>*A.txt\n  b.txt\n  c.TXT\n");
   menu->actions().at(1)->trigger();
@@ -320,10 +317,7 @@ TEST_F(MainFormFileListTest, RightClickLeavesTheFocusInTheSourceField) {
     Path()->setFocus(Qt::MouseFocusReason);
     SetPath(c.typed);
     ClickItem(3, {}, Qt::RightButton);
-    const QPoint at = List()->visualItemRect(List()->item(3)).center();
-    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, List()->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(List()->viewport(), &menuEvent);
-    auto* menu = Find<QMenu>("PopupMenu1");
+    auto* menu = OpenListMenu(List()->visualItemRect(List()->item(3)).center());
     ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
     menu->actions().at(0)->trigger();
     menu->close();

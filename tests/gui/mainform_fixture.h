@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <cstdlib>
 #include <memory>
@@ -82,6 +84,15 @@ class MainFormTest : public ::testing::Test {
                  Qt::MouseButton button = Qt::LeftButton) const {
     auto* list = Find<QListWidget>("LbDocList");
     QTest::mouseClick(list->viewport(), button, modifiers, list->visualItemRect(list->item(row)).center());
+  }
+
+  // Asks the file list for its context menu at a point of its viewport, as a right click
+  // there does; the menu shows once the events have run.
+  QMenu* OpenListMenu(QPoint at) const {
+    auto* list = Find<QListWidget>("LbDocList");
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &menuEvent);
+    return Find<QMenu>("PopupMenu1");
   }
 
   // Types the text key by key, also where it holds characters that no key gives.

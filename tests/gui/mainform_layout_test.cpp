@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
-#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,11 +181,7 @@ TEST_F(MainFormLayoutTest, EachTabShowsItsControlsTextsAndTips) {
 TEST_F(MainFormLayoutTest, FileListMenuShowsItsThreeCommands) {
   Start();
   Show();
-  auto* list = Find<QListWidget>("LbDocList");
-  const QPoint at = list->viewport()->rect().center();
-  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
-  QApplication::sendEvent(list->viewport(), &menuEvent);
-  auto* menu = Find<QMenu>("PopupMenu1");
+  auto* menu = OpenListMenu(Find<QListWidget>("LbDocList")->viewport()->rect().center());
   ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
   QStringList shown;
   for (QAction* action : menu->actions()) {
@@ -270,7 +265,7 @@ TEST_F(MainFormLayoutTest, StartSetsCaptionBoundsBannerAndLabels) {
 TEST_F(MainFormLayoutTest, RestoredWindowTakesItsOuterSize) {
   Start();
   Show();
-  EXPECT_TRUE(waitUntil([&] { return form->frameGeometry().size() == QSize(960, 680); }))
+  EXPECT_TRUE(waitForOuterSize(form.get(), QSize(960, 680)))
       << form->frameGeometry().width() << "x" << form->frameGeometry().height();
   EXPECT_NE(form->frameGeometry().size(), form->size()) << "the platform draws no frame";
 }

@@ -205,3 +205,15 @@ std::string FolderDifference(const std::string& folder, const std::map<std::stri
   }
   return out;
 }
+
+std::string Lines(std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += "a-\r\n";
+  return text;
+}
+
+std::string Replaced(std::string_view text, std::string_view with) {
+  std::string out;
+  for (char c : text) out += c == 'a' ? with : std::string_view(&c, 1);
+  return out;
+}

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tempdir.h"
@@ -110,3 +111,9 @@ ChildEnd RunInChild(const std::function<std::string()>& body);
 // names a folder that may be empty. Hidden entries count
 // like any other, so a temporary file left behind shows.
 std::string FolderDifference(const std::string& top, const std::map<std::string, std::string>& files);
+
+// A text of full lines ("a-" CR LF) of about the size, already as the batch writes it,
+// so that replacing "a" by one letter keeps its size.
+std::string Lines(std::size_t bytes);
+// The text with every "a" replaced by `with`, as the batch "a" -> with leaves it.
+std::string Replaced(std::string_view text, std::string_view with);

@@ -34,6 +34,10 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs) {
   return true;
 }
 
+bool waitForOuterSize(const QWidget* window, const QSize& outer) {
+  return waitUntil([&] { return window->frameGeometry().size() == outer; });
+}
+
 void pumpEvents(int ms) {
   QElapsedTimer t;
   t.start();

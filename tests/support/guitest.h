@@ -33,7 +33,13 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // Runs pending events for about ms milliseconds.
 void pumpEvents(int ms = 50);
 
+class QSize;
 class QWidget;
+
+// Runs pending events until the window's outer size, the frame that the window system
+// draws included, is `outer` or the wait's time has passed; returns whether it is.
+bool waitForOuterSize(const QWidget* window, const QSize& outer);
+
 // True when the button, shown, draws a raised face: its left column is mostly not the
 // colour behind it, as a picture button's edge is, unlike a flat label.
 bool drawsButtonFace(QWidget* button);

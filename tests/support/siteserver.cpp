@@ -280,7 +280,11 @@ PageServer::PageServer(Pages pages) : m_impl(std::make_unique<Impl>()) {
 
 PageServer::~PageServer() {
   if (!m_impl->thread.joinable()) return;
-  while (!m_impl->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // stop() does nothing to a server that is not listening yet, so wait for it, but no
+  // longer than for its start: one that never got to listen has ended its thread itself.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+  while (!m_impl->server.is_running() && msLeft(deadline) > 0)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   m_impl->server.stop();
   m_impl->thread.join();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder under the system's temporary folder, removed with everything in it
 // when the object goes.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,19 @@ class TempDir final {
 
  private:
   std::string m_path;
+};
+
+// The process's working folder set to a folder for the life of the object, and the old
+// one back when it goes, also when the test failed.
+class WorkingFolder final {
+ public:
+  explicit WorkingFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+  ~WorkingFolder() { std::filesystem::current_path(m_old); }
+  WorkingFolder(const WorkingFolder&) = delete;
+  WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+ private:
+  std::filesystem::path m_old = std::filesystem::current_path();
 };
 
 // Reads a whole file; "" when it cannot be read.

@@ -767,8 +767,7 @@ TEST_F(BatchTest, FolderFieldThatIsNotAnAbsolutePathNamesNoFolder) {
       {"empty", "", ""},
       {"root", "/", "/"},
   };
-  const std::string before = std::filesystem::current_path().string();
-  std::filesystem::current_path(root);
+  const WorkingFolder cwd(root);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FolderOfField(c.field), c.folder);
@@ -776,7 +775,6 @@ TEST_F(BatchTest, FolderFieldThatIsNotAnAbsolutePathNamesNoFolder) {
     EXPECT_EQ(ResolveBackupFolder(c.field), std::nullopt);
     EXPECT_EQ(ResolveTreeBackupFolder(c.field), std::nullopt);
   }
-  std::filesystem::current_path(before);
   std::vector<std::string> made;
   for (const files::Entry& e : files::listFolder(root + "/")) made.push_back(e.name);
   std::sort(made.begin(), made.end());

@@ -1,13 +1,12 @@
 #include "platform/codepage.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "support/codepagescope.h"
+#include "support/faults.h"
 
 using codepage::CodePage;
 
@@ -221,17 +220,14 @@ TEST(CodePage, LocaleNamesGiveTheCodePage) {
 // The locale as the program meets it: in a child process, so that setting the locale
 // and the variables leaves this one alone. Returns the code page's name, or why not.
 std::string LocaleCodePageWith(const char* lang) {
-  const pid_t child = fork();
-  if (child < 0) return "fork failed";
-  if (child == 0) {
+  const ChildEnd end = RunInChild([lang] {
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     setenv("LANG", lang, 1);
-    _exit(codepage::fromLocale() == CodePage::Utf8 ? 8 : 9);
-  }
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "child died";
-  return WEXITSTATUS(status) == 8 ? "UTF-8" : WEXITSTATUS(status) == 9 ? "GBK" : "bad exit";
+    return std::string(cpName(codepage::fromLocale()));
+  });
+  if (!end.exited) return "child died";
+  return end.code == 0 ? end.report : "bad exit";
 }
 
 TEST(CodePage, LocaleThatCannotBeSetStillNamesItsCodePage) {

@@ -12,29 +12,12 @@
 #include <string>
 
 #include "main/batch.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
 #include "unit/recordinghost.h"
 
 namespace {
-
-// A text of full lines ("a-" CR LF) of about the size, already as the batch writes it,
-// so that replacing "a" by one letter keeps its size.
-std::string Lines(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += "a-\r\n";
-  return text;
-}
-
-std::string Replaced(std::string text, const std::string& with) {
-  std::string out;
-  for (char c : text) out += c == 'a' ? with : std::string(1, c);
-  return out;
-}
-
-std::string Shown(const std::string& codePageText) { return codepage::toUtf8(codePageText); }
 
 constexpr std::size_t kDiskSize = 4 << 20;
 constexpr std::size_t kRoom = 64 << 10;
@@ -153,8 +136,7 @@ TEST_F(FullDiskTest, TreeBatchSavesWhatFitsAndNamesEveryFileThatDidNot) {
     EXPECT_TRUE(result.finished);
     const int failed = static_cast<int>(before.size() - c.saved.size());
     EXPECT_EQ(result.failed, failed);
-    EXPECT_EQ(Shown(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed)),
-              "代替结束，" + std::to_string(failed) + "个文件失败（见输出窗口）");
+    EXPECT_EQ(ShownEndStatus(result), "代替结束，" + std::to_string(failed) + "个文件失败（见输出窗口）");
     std::filesystem::remove_all(bak);
     std::filesystem::remove(diskFolder() + "/filler");
   }
@@ -228,8 +210,7 @@ TEST(UnreplaceableFileTest, FailureIsReportedAndTheBytesStay) {
     EXPECT_TRUE(result.finished);
     const int failed = c.flags == 0 ? 2 : 1;
     EXPECT_EQ(result.failed, failed);
-    EXPECT_EQ(Shown(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed)),
-              "代替结束，" + std::to_string(failed) + "个文件失败（见输出窗口）");
+    EXPECT_EQ(ShownEndStatus(result), "代替结束，" + std::to_string(failed) + "个文件失败（见输出窗口）");
   }
 }
 

@@ -11,7 +11,6 @@
 #include <string>
 
 #include "main/batch.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
@@ -20,18 +19,6 @@
 namespace {
 
 constexpr rlim_t kLimit = 64 << 10;
-
-std::string Lines(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += "a-\r\n";
-  return text;
-}
-
-std::string Replaced(std::string text) {
-  for (char& c : text)
-    if (c == 'a') c = 'b';
-  return text;
-}
 
 // Runs the batch in a child under the limit; the report is the host's log (sorted
 // lines for the tree batch) and the result.
@@ -52,7 +39,7 @@ ChildEnd RunLimited(const std::function<std::string(RecordingHost&)>& batch, con
 // The end status that the window shows, or that the batch stopped.
 std::string Report(const BatchResult& result) {
   if (!result.finished) return "stopped, " + std::to_string(result.failed) + " failed\n";
-  return "status " + codepage::toUtf8(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed)) + "\n";
+  return "status " + ShownEndStatus(result) + "\n";
 }
 
 TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
@@ -110,7 +97,7 @@ TEST(FileSizeLimitTest, WritePastTheLimitFailsThatFileAndTheBatchGoesOn) {
     EXPECT_EQ(end.code, 0);
     EXPECT_EQ(end.report, c.report);
     std::map<std::string, std::string> want = before;
-    if (c.smallSaved) want["tree/small.txt"] = Replaced(before.at("tree/small.txt"));
+    if (c.smallSaved) want["tree/small.txt"] = Replaced(before.at("tree/small.txt"), "b");
     if (c.backups) want["bak/small.txt"] = before.at("tree/small.txt");
     EXPECT_EQ(FolderDifference(root, want), "");
   }

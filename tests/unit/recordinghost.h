@@ -74,3 +74,8 @@ class RecordingHost final : public BatchHost {
   void record(const std::string& entry) { log += entry + "\n"; }
   std::string m_root;
 };
+
+// The end status that the window shows for the batch's result, in UTF-8.
+inline std::string ShownEndStatus(const BatchResult& result) {
+  return codepage::toUtf8(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
+}

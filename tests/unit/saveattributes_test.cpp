@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "main/batch.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
@@ -88,8 +87,7 @@ std::string Batch(const std::string& root, const std::string& tree) {
   host.find[1] = "a";
   host.repl[1] = "b";
   const BatchResult result = ReplaceFolderTree(host, tree + "/", "txt", std::nullopt);
-  return host.sortedLines() + "status " +
-         codepage::toUtf8(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed)) + "\n";
+  return host.sortedLines() + "status " + ShownEndStatus(result) + "\n";
 }
 
 TEST(SaveAttributesTest, AclAndExtendedAttributesAreKept) {

@@ -132,8 +132,6 @@ TEST_F(SiteServerTest, MissingPageFileIsNotFoundWithAFailureWord) {
   EXPECT_NE(body(answer).find("404 Not Found"), std::string::npos);
 }
 
-}  // namespace
-
 TEST_F(SiteServerTest, SecondServerOnATakenPortEndsAndTheFirstKeepsServing) {
   const SiteRun second = RunSiteServer(
       {"--host", "127.0.0.1", "--port", std::to_string(server->port()), "--pages", pages.path()}, 5000);
@@ -141,7 +139,9 @@ TEST_F(SiteServerTest, SecondServerOnATakenPortEndsAndTheFirstKeepsServing) {
   EXPECT_EQ(second.exitStatus, 1);
   EXPECT_EQ(second.out, "");
   EXPECT_EQ(second.err, "zoq_site: cannot listen on " + host + ": Address already in use\n");
-  // Every request reaches the first one; a server sharing the port would take some.
+  // The second one has ended by now, so these requests cannot catch it sharing the port
+  // (its exit status and message do): they show that its failed start left the first one
+  // answering every request.
   for (int i = 0; i < 20; ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(body(HttpGet(server->port(), "/", host)), "home http://" + host + "/");
@@ -206,3 +206,5 @@ TEST_F(SiteServerTest, NormalRequestIsAnsweredWhileManyConnectionsAreHeld) {
   EXPECT_LT(resident.front() - before, 64 * 1024) << "KiB more with the connections open, from " << before;
   EXPECT_LT(resident.back() - resident.front(), 2 * 1024) << "KiB more while they were held";
 }
+
+}  // namespace
