@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -275,7 +274,8 @@ struct MixedTreeRun {
 
 MixedTreeRun runMixedTree(const TempDir& dir, const std::string& bak, unsigned threads,
                           const std::function<void(RecordingHost&)>& prepare = {}) {
-  std::system(("rm -rf '" + dir.path() + "/tree' '" + bak + "' '" + dir.file("elsewhere.txt") + "'").c_str());
+  for (const std::string& path : {dir.path() + "/tree", bak, dir.file("elsewhere.txt")})
+    std::filesystem::remove_all(path);
   files::createFolders(bak);
   writeMixedTree(dir);
   RecordingHost recorder(dir.path());
@@ -328,8 +328,10 @@ TEST_F(BatchTest, FolderTreeSideBySideGoesOnWhenThreadsCannotStart) {
   for (const Case& c : {Case{"OneWorker", 2}, Case{"NoWorker", 1}}) {
     SCOPED_TRACE(c.name);
     const ChildEnd end = RunInChild([&]() -> std::string {
-      const std::string chown = "chown -R 65534:65534 '" + dir.path() + "'";
-      if (std::system(chown.c_str()) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+      bool given = lchown(dir.path().c_str(), 65534, 65534) == 0;
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        given = given && lchown(entry.path().c_str(), 65534, 65534) == 0;
+      if (!given || setgid(65534) != 0 || setuid(65534) != 0)
         return "skip: cannot become an unprivileged user";
       rlimit limit{};
       getrlimit(RLIMIT_NPROC, &limit);
@@ -370,7 +372,8 @@ TEST_F(BatchTest, FolderTreeSideBySideKeepsTheLaterCopyOfNamesThatDifferInCase) 
   const std::string large = "a" + std::string(4 << 20, 'x');
   for (int round = 0; round < 5; ++round) {
     SCOPED_TRACE(round);
-    std::system(("rm -rf '" + top + "' '" + bak() + "'").c_str());
+    std::filesystem::remove_all(top);
+    std::filesystem::remove_all(bak());
     dir.write("bak/a.txt", "old");
     ASSERT_EQ(symlink("a.txt", dir.file("bak/A.TXT").c_str()), 0);
     dir.write("tree/u/A.TXT", "a");

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "main/batch.h"
-#include "platform/codepage.h"
 #include "platform/files.h"
 #include "support/faults.h"
 #include "support/tempdir.h"
@@ -69,10 +68,6 @@ void RewriteKeepingTimes(const std::string& path, std::string_view bytes) {
   const struct timespec times[2] = {st.st_atim, st.st_mtim};
   ASSERT_EQ(futimens(fd, times), 0);
   close(fd);
-}
-
-std::string Status(const BatchResult& result) {
-  return codepage::toUtf8(EndStatus(BatchDoneStatus, BatchFailedStatus, result.failed));
 }
 
 TEST(SaveRaceTest, FileChangedBetweenTheReadAndTheSaveIsLeftAsTheOtherProgramLeftIt) {
@@ -132,7 +127,7 @@ TEST(SaveRaceTest, FileChangedBetweenTheReadAndTheSaveIsLeftAsTheOtherProgramLef
     EXPECT_EQ(host.sortedLines(), lines + failure);
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.failed, 1);
-    EXPECT_EQ(Status(result), "代替结束，1个文件失败（见输出窗口）");
+    EXPECT_EQ(ShownEndStatus(result), "代替结束，1个文件失败（见输出窗口）");
   }
 }
 
@@ -253,7 +248,7 @@ TEST(HardLinkTest, ThisNameGetsTheNewBytesTheOtherNamesKeepTheOld) {
     EXPECT_EQ(host.log, c.log);
     EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.failed, 0);
-    EXPECT_EQ(Status(result), "所有代替已经完成。");
+    EXPECT_EQ(ShownEndStatus(result), "所有代替已经完成。");
   }
 }
 
